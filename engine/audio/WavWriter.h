@@ -1,0 +1,29 @@
+#pragma once
+// Generated placeholder sounds: a tone renderer and a 16-bit PCM WAV writer. The synthesiser
+// tool fills the clip folder with these, tests make their own clips with them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+struct ToneSpec {
+  int sampleRate = 22050;
+  int channels = 1;         // the same tone on every channel
+  double seconds = 0.25;
+  double frequency = 440.0;
+  double endFrequency = 0;  // > 0: glide linearly to this frequency
+  double amplitude = 0.5;   // of full scale
+  double attackSeconds = 0;   // linear fade in
+  double releaseSeconds = 0;  // linear fade out
+};
+
+// Interleaved samples, round(seconds * sampleRate) frames.
+std::vector<int16_t> RenderTone(const ToneSpec& spec);
+
+bool WriteWav16(const std::string& path, const std::vector<int16_t>& interleaved, int sampleRate, int channels);
+inline bool WriteToneWav(const std::string& path, const ToneSpec& spec) {
+  return WriteWav16(path, RenderTone(spec), spec.sampleRate, spec.channels);
+}
+
+}  // namespace qe
