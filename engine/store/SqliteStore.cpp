@@ -62,9 +62,12 @@ class SqliteStore final : public PrefsMirror {
  private:
   enum Stmt { kBegin, kCommit, kRollback, kUpsert, kDelete, kDeleteAll, kSyncFull, kSyncNormal, kStmtCount };
 
-  bool Connect(Failure& failure);
+  // Opens and checks the file, loads its rows into memory when `load`, then sets it up for
+  // writing. Nothing is written to the file before it has been read whole.
+  bool Connect(Failure& failure, bool load);
   bool LoadAll(Failure& failure);
-  void Disconnect();
+  // healthy false: close without the closing checkpoint, which would write into a bad file.
+  void Disconnect(bool healthy);
 
   bool Run(const char* sql, Failure& failure, std::string* firstText = nullptr);
   bool Step(Stmt which, Failure& failure);
@@ -107,8 +110,8 @@ SqliteStore::SqliteStore(const std::string& dir) : PrefsMirror(/*keepLog=*/true)
   fs::create_directories(folder, ec);  // a failure shows up as a failed open below
 
   Failure failure;
-  if (Connect(failure) && LoadAll(failure)) return;
-  Disconnect();
+  if (Connect(failure, /*load=*/true)) return;
+  Disconnect(false);
   ClearMemory();
 
   if (IsBusy(failure.code)) {
@@ -123,8 +126,8 @@ SqliteStore::SqliteStore(const std::string& dir) : PrefsMirror(/*keepLog=*/true)
   }
   Log::Error("store: " + file_ + " is damaged (" + failure.what + "); moved it aside to " + movedTo +
              " and started fresh");
-  if (!Connect(failure)) {
-    Disconnect();
+  if (!Connect(failure, /*load=*/false)) {
+    Disconnect(false);
     Log::Error("store: cannot create " + file_ + " (" + failure.what + "); this run keeps its progress in memory only");
   }
 }
@@ -135,7 +138,7 @@ SqliteStore::~SqliteStore() {
   } else {
     CommitFrame();
   }
-  Disconnect();  // closing the last connection checkpoints the log into the file
+  Disconnect(/*healthy=*/!rewriteOwed_);  // the last connection folds the log into the file
 }
 
 void SqliteStore::Fail(Failure& failure, int code) const {
@@ -143,13 +146,15 @@ void SqliteStore::Fail(Failure& failure, int code) const {
   failure.what = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
 }
 
-bool SqliteStore::Connect(Failure& failure) {
+bool SqliteStore::Connect(Failure& failure, bool load) {
   const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     Fail(failure, rc);
     return false;
   }
   sqlite3_extended_result_codes(db_, 1);
+  // Until the file has proven sound, closing must leave it and its log as they are.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
   // A garbage file opens without complaint and fails only at its first statement: this one.
@@ -158,6 +163,11 @@ bool SqliteStore::Connect(Failure& failure) {
   if (verdict != "ok") {
     failure = {SQLITE_CORRUPT, "quick_check: " + verdict};
     return false;
+  }
+  if (load) {
+    std::string tables;
+    if (!Run("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", failure, &tables)) return false;
+    if (tables != "0" && !LoadAll(failure)) return false;
   }
   std::string mode;
   if (!Run("PRAGMA journal_mode=WAL", failure, &mode)) return false;
@@ -187,7 +197,8 @@ bool SqliteStore::Connect(Failure& failure) {
   return true;
 }
 
-void SqliteStore::Disconnect() {
+void SqliteStore::Disconnect(bool healthy) {
+  if (db_ && healthy) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   for (sqlite3_stmt*& stmt : stmts_) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -366,7 +377,7 @@ void SqliteStore::OnCommitFailed(const Failure& failure) {
 }
 
 void SqliteStore::Rebuild() {
-  Disconnect();
+  Disconnect(false);
   ClearPending();  // the fresh file gets everything
   rewriteOwed_ = true;
   if (leftoverIsOurs_) {
@@ -382,7 +393,7 @@ void SqliteStore::Rebuild() {
   }
   leftoverIsOurs_ = true;
   Failure failure;
-  if (Connect(failure) && Step(kSyncFull, failure) && WriteEverything(failure)) {
+  if (Connect(failure, /*load=*/false) && Step(kSyncFull, failure) && WriteEverything(failure)) {
     Failure ignored;
     Step(kSyncNormal, ignored);
     Checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
@@ -390,7 +401,7 @@ void SqliteStore::Rebuild() {
     leftoverIsOurs_ = false;
     return;
   }
-  Disconnect();
+  Disconnect(false);
   Log::Error("store: cannot write a fresh " + file_ + " (" + failure.what +
              "); progress is kept in memory until the next save");
 }
