@@ -184,6 +184,25 @@ TEST_F(AudioEngineTest, MusicPlaysOnceOrLoopsAndAMissingTrackStopsTheCurrentOne)
   EXPECT_EQ(LogsContaining("\"nothing\""), 1);
 }
 
+TEST(AudioMixerLevels, DecibelsToGain) {
+  struct Case {
+    float dB, gain;
+  };
+  for (const Case& c : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-10, 0.316228f}, Case{-20, 0.1f}, Case{6.0206f, 2},
+                        Case{-79.99f, 1.00115e-4f}, Case{-80, 0}, Case{-80.01f, 0}, Case{-1000, 0},
+                        Case{std::nanf(""), 0}}) {
+    SCOPED_TRACE(c.dB);
+    EXPECT_NEAR(DbToGain(c.dB), c.gain, c.gain * 1e-4f);
+    if (c.gain == 0) {
+      EXPECT_EQ(DbToGain(c.dB), 0.0f);  // exactly silent, not merely small
+    }
+  }
+  EXPECT_TRUE(AudioMixer::IsUnder(MixerGroup::FXUI, MixerGroup::SFX));
+  EXPECT_TRUE(AudioMixer::IsUnder(MixerGroup::FX1, MixerGroup::Master));
+  EXPECT_FALSE(AudioMixer::IsUnder(MixerGroup::Music, MixerGroup::SFX));
+  EXPECT_FALSE(AudioMixer::IsUnder(MixerGroup::SFX, MixerGroup::FX2));
+}
+
 struct GainCase {
   const char* what;
   MixerGroup group;
