@@ -1,1 +1,11 @@
-// Registration of every game component class lives here (filled as the game grows).
+#include "app/GameTypes.h"
+
+#include "engine/core/Engine.h"
+
+// Each game subsystem registers its component classes in a function of its own.
+void RegisterProgressTypes();
+
+void RegisterGameTypes() {
+  qe::RegisterEngineTypes();
+  RegisterProgressTypes();
+}

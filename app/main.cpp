@@ -1,1 +1,119 @@
-int main() { return 0; }
+// quillory: the game. `quillory` opens the window; `quillory --headless` runs the same game
+// with no window and no sound device (see README for every option).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/GameTypes.h"
+#include "app/Modules.h"
+#include "engine/app/Script.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+struct Args {
+  bool headless = false;
+  long frames = -1;
+  std::string saveDir, assets, scene = "Preloader", screenshot, script, lang, window;
+  bool tablet = false, fullscreen = false;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: quillory [--headless] [--frames N] [--save-dir DIR] [--assets DIR] [--scene NAME]\n"
+               "                [--screenshot FILE] [--script FILE] [--tablet] [--window WxH] [--fullscreen]\n"
+               "                [--lang CODE]\n");
+}
+
+bool Parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string k = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (k == "--headless") a.headless = true;
+    else if (k == "--tablet") a.tablet = true;
+    else if (k == "--fullscreen") a.fullscreen = true;
+    else if (k == "--frames" && value(v)) a.frames = std::strtol(v.c_str(), nullptr, 10);
+    else if (k == "--save-dir" && value(a.saveDir)) {}
+    else if (k == "--assets" && value(a.assets)) {}
+    else if (k == "--scene" && value(a.scene)) {}
+    else if (k == "--screenshot" && value(a.screenshot)) {}
+    else if (k == "--script" && value(a.script)) {}
+    else if (k == "--lang" && value(a.lang)) {}
+    else if (k == "--window" && value(a.window)) {}
+    else {
+      std::fprintf(stderr, "quillory: unknown or incomplete option %s\n", k.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (!Parse(argc, argv, args)) {
+    Usage();
+    return 2;
+  }
+  RegisterGameTypes();
+  qe::EngineOptions eo;
+  eo.assetsDir = args.assets.empty() ? DefaultAssetsDir() : args.assets;
+  eo.saveDir = args.saveDir.empty() ? DefaultSaveDir() : args.saveDir;
+  eo.deterministic = !args.script.empty() || args.headless;
+  qe::Engine engine(eo);
+
+  ModuleOptions mo;
+  mo.headless = args.headless;
+  mo.tablet = args.tablet;
+  mo.fullscreen = args.fullscreen;
+  mo.window = args.window;
+  mo.lang = args.lang;
+  mo.offscreen = args.headless && (!args.screenshot.empty() || !args.script.empty());
+  if (!InstallModules(engine, mo)) return 1;
+
+  if (!engine.LoadScene(args.scene, qe::LoadSceneMode::Single))
+    qe::Log::Error("quillory: the scene \"" + args.scene + "\" did not load; running on without it");
+
+  int code = 0;
+  if (!args.script.empty()) {
+    qe::ScriptResult result;
+    std::string error;
+    if (!qe::RunScript(engine, args.script, ScriptHooksFor(engine), result, &error)) {
+      qe::Log::Error(error);
+      code = 2;
+    } else if (!result.ok) {
+      code = 1;
+    }
+  } else if (eo.deterministic) {
+    for (long f = 0; (args.frames < 0 || f < args.frames) && !engine.quitRequested(); ++f) engine.Step(1);
+  } else {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    for (long f = 0; (args.frames < 0 || f < args.frames) && !engine.quitRequested(); ++f) {
+      const auto now = clock::now();
+      const int64_t dt = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+      last = now;
+      engine.Frame(f == 0 ? eo.frameNanos : dt);
+      WaitForNextFrame(engine);
+    }
+  }
+  if (!args.screenshot.empty()) {
+    const auto hooks = ScriptHooksFor(engine);
+    if (!hooks.screenshot || !hooks.screenshot(args.screenshot)) {
+      qe::Log::Error("quillory: could not write the screenshot " + args.screenshot);
+      code = code ? code : 1;
+    }
+  }
+  engine.store().Save();
+  return code;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers every engine and game component class (idempotent).
+void RegisterGameTypes();

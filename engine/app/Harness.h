@@ -1,0 +1,45 @@
+#pragma once
+// Boots an engine headless and deterministically for whole-game tests, benchmarks and
+// scripts: memory store (or a save folder), manual wall clock, fixed 1/60 s frames.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+
+namespace qe {
+
+struct HarnessOptions {
+  std::string assetsDir;  // required
+  std::string saveDir;    // empty: memory store
+  uint64_t seed = 20261223;
+  // Engine modules (physics, input, ...) to install; the app passes the same list.
+  std::vector<std::function<void(Engine&)>> installers;
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions options);
+  ~Harness();
+
+  Engine& engine() { return *engine_; }
+  KeyValueStore& store() { return engine_->store(); }
+  ManualWallClock& clock() { return *engine_->manualClock(); }
+
+  // Loads a scene as the only scene and runs the frame that creates it.
+  bool Load(std::string_view scene);
+  void Step(int frames = 1) { engine_->Step(frames); }
+  // Whole frames covering `seconds` of real time (1/60 s each, rounded up).
+  void StepSeconds(double seconds);
+  // Steps until `done` holds (checked after each frame); false after `maxFrames`.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames);
+
+  GameObject* Find(std::string_view nameOrPath) const;  // active objects
+  GameObject* FindAny(std::string_view path) const;     // also inactive, by path
+
+ private:
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace qe

@@ -1,0 +1,4 @@
+namespace qe {
+// One line per physics component class.
+void RegisterPhysicsTypes() {}
+}  // namespace qe

@@ -1,0 +1,271 @@
+// Clocks, fixed steps, routines, delayed calls, tweens and animators, counted in frames.
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Harness.h"
+#include "engine/core/Log.h"
+#include "engine/time/Tween.h"
+#include "support/CoreProbes.h"
+
+using probes::Probe;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  qe::Harness h{probes::Options()};
+  Probe* probe = nullptr;
+  void SetUp() override {
+    ASSERT_TRUE(h.Load("Lifecycle"));
+    probe = h.Find("B")->GetComponent<Probe>();
+  }
+};
+
+class Stepper : public qe::Component {
+ public:
+  int fixed = 0;
+  void FixedUpdate() override { ++fixed; }
+};
+
+TEST_F(Fixture, SixtyFramesMakeExactlyFiftyFixedSteps) {
+  qe::Register<Stepper>("Stepper");
+  auto* s = h.Find("B")->AddComponent<Stepper>();
+  h.Step(1);  // its Start
+  s->fixed = 0;
+  h.Step(600);
+  EXPECT_EQ(s->fixed, 500);
+  qe::Time::SetTimeScale(0);
+  h.Step(60);
+  EXPECT_EQ(s->fixed, 500);  // time scale 0: no steps
+  qe::Time::SetTimeScale(1);
+}
+
+TEST_F(Fixture, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsRun) {
+  int game = 0, real = 0;
+  probe->StartCoroutine(probe->WaitGame(1.0, &game));
+  probe->StartCoroutine(probe->WaitReal(1.0, &real));
+  qe::Time::SetTimeScale(0);
+  h.Step(59);
+  EXPECT_EQ(real, 0);
+  h.Step(1);
+  EXPECT_EQ(real, 1);  // the first frame whose time is at least start + length
+  h.Step(120);
+  EXPECT_EQ(game, 0);
+  qe::Time::SetTimeScale(1);
+  h.Step(59);
+  EXPECT_EQ(game, 0);
+  h.Step(1);
+  EXPECT_EQ(game, 1);
+}
+
+TEST_F(Fixture, RoutinesEndWithTheirOwner) {
+  int ticks = 0;
+  probe->StartCoroutine(probe->Counter(&ticks));
+  EXPECT_EQ(ticks, 1);  // ran at once up to its first wait
+  h.Step(3);
+  EXPECT_EQ(ticks, 4);
+  probe->gameObject()->SetActive(false);
+  h.Step(3);
+  probe->gameObject()->SetActive(true);
+  h.Step(3);
+  EXPECT_EQ(ticks, 4);  // turning the object off ended it for good
+
+  int other = 0;
+  Probe* a = h.Find("A")->GetComponent<Probe>();
+  a->StartCoroutine(a->Counter(&other));
+  qe::Destroy(a->gameObject());
+  h.Step(3);
+  EXPECT_EQ(other, 1);
+  EXPECT_EQ(h.engine().liveRoutines(), 0u);
+}
+
+TEST_F(Fixture, ARoutineRefusesToStartOnAnInactiveObject) {
+  Probe* off = h.FindAny("A/Off")->GetComponent<Probe>();
+  std::vector<std::string> lines;
+  qe::Log::SetSink([&](qe::LogLevel, std::string_view s) { lines.emplace_back(s); });
+  int ticks = 0;
+  EXPECT_FALSE(off->StartCoroutine(off->Counter(&ticks)));
+  qe::Log::SetSink(nullptr);
+  EXPECT_EQ(ticks, 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("inactive"), std::string::npos);
+}
+
+TEST_F(Fixture, StoppingAndNestedRoutines) {
+  int ticks = 0;
+  qe::RoutineId id = probe->StartCoroutine(probe->Counter(&ticks));
+  probe->StopCoroutine(id);
+  h.Step(2);
+  EXPECT_EQ(ticks, 1);
+  int done = 0;
+  probe->StartCoroutine(probe->Nested(&done));
+  h.Step(29);
+  EXPECT_EQ(done, 0);
+  h.Step(2);  // the child ends at 0.5 s, the parent resumes the frame after
+  EXPECT_EQ(done, 2);
+}
+
+TEST_F(Fixture, DelayedCallsRunOnceUnlessTheirOwnerDies) {
+  int calls = 0;
+  probe->Invoke(0.5, [&] { ++calls; });
+  Probe* a = h.Find("A")->GetComponent<Probe>();
+  a->Invoke(0.5, [&] { calls += 100; });
+  qe::Destroy(a->gameObject());
+  h.Step(29);
+  EXPECT_EQ(calls, 0);
+  h.Step(1);
+  EXPECT_EQ(calls, 1);
+  h.Step(60);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Fixture, ATweenCompletesOnceAfterItsLastValue) {
+  qe::GameObject* go = probe->gameObject();
+  float value = 0, atCompletion = -1;
+  int completions = 0;
+  qe::Tweens::To(go, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f)
+      .SetEase(qe::Ease::Linear)
+      .OnComplete([&] {
+        ++completions;
+        atCompletion = value;
+      });
+  h.Step(15);
+  EXPECT_NEAR(value, 0.5f, 0.04f);
+  h.Step(15);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(atCompletion, 1.0f);
+  h.Step(30);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(qe::Tweens::ActiveCount(), 0);
+}
+
+TEST_F(Fixture, ARealTimeTweenRunsAtTimeScaleZeroAndAGameTimeOneWaits) {
+  qe::GameObject* go = probe->gameObject();
+  int realDone = 0, gameDone = 0;
+  qe::Tweens::Move(go, {5, 0}, 0.5f).SetUpdate(true).OnComplete([&] { ++realDone; });
+  qe::GameObject* other = h.Find("A");
+  qe::Tweens::Move(other, {5, 0}, 0.5f).OnComplete([&] { ++gameDone; });
+  qe::Time::SetTimeScale(0);
+  h.Step(31);
+  EXPECT_EQ(realDone, 1);
+  EXPECT_EQ(go->transform.position(), (qe::Vec2{5, 0}));
+  EXPECT_EQ(gameDone, 0);
+  qe::Time::SetTimeScale(1);
+}
+
+TEST_F(Fixture, TweensTakeTheirStartValueWhenTheDelayEndsAndDieWithoutCallbacks) {
+  qe::GameObject* go = probe->gameObject();
+  float value = 0;
+  int completions = 0;
+  qe::Tweens::To(go, [&] { return value; }, [&](float v) { value = v; }, 10.0f, 0.1f)
+      .SetDelay(0.5f)
+      .SetEase(qe::Ease::Linear)
+      .OnComplete([&] { ++completions; });
+  h.Step(10);
+  value = 8;  // moved by something else before the delay ended
+  h.Step(21);
+  EXPECT_GT(value, 8.0f);
+  EXPECT_LT(value, 10.0f);
+  h.Step(10);
+  EXPECT_EQ(completions, 1);
+
+  // Killed, or its target destroyed: no callback.
+  qe::Tweens::To(go, [&] { return value; }, [&](float v) { value = v; }, 0, 1).OnComplete([&] { ++completions; });
+  EXPECT_EQ(qe::Tweens::Kill(go), 1);
+  qe::GameObject* a = h.Find("A");
+  qe::Tweens::Rotate(a, 90, 1).OnComplete([&] { ++completions; });
+  qe::Destroy(a);
+  h.Step(90);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(Fixture, LoopsRepeatYoyoAndIncrement) {
+  qe::GameObject* go = probe->gameObject();
+  float yoyo = 0, inc = 0;
+  int done = 0;
+  qe::Tweens::To(go, [&] { return yoyo; }, [&](float v) { yoyo = v; }, 1, 0.5f)
+      .SetEase(qe::Ease::Linear)
+      .SetLoops(2, qe::LoopType::Yoyo)
+      .OnComplete([&] { ++done; });
+  qe::Tweens::To(go, [&] { return inc; }, [&](float v) { inc = v; }, 1, 0.5f)
+      .SetEase(qe::Ease::Linear)
+      .SetLoops(3, qe::LoopType::Incremental);
+  h.Step(31);
+  EXPECT_NEAR(yoyo, 0.97f, 0.05f);
+  h.Step(30);
+  EXPECT_EQ(yoyo, 0.0f);
+  EXPECT_EQ(done, 1);
+  h.Step(40);
+  EXPECT_EQ(inc, 3.0f);
+}
+
+TEST(Animator, EventsCallTheirMethodsAtTheirTimesAndStatesFollowTheParameter) {
+  qe::Harness h(probes::Options());
+  probes::Clear();
+  ASSERT_TRUE(h.Load("Animated"));
+  qe::GameObject* star = h.Find("Star");
+  auto* probe = star->GetComponent<Probe>();
+  auto* anim = star->GetComponent<qe::Animator>();
+  ASSERT_TRUE(anim->hasController());
+  EXPECT_EQ(anim->currentState(), "Show");
+  EXPECT_EQ(probe->hits, 1);  // the event at 0 fired in the first frame
+  h.Step(28);
+  EXPECT_EQ(probe->number, 0);
+  EXPECT_NEAR(star->Find("Visual")->transform.localPosition().x, 0.97f, 0.05f);
+  h.Step(2);
+  EXPECT_EQ(probe->number, 1);  // 0.5 s
+  EXPECT_EQ(probe->scale, 1.0f);
+  h.Step(30);
+  EXPECT_EQ(probe->number, 2);  // the event at the clip's end
+  EXPECT_EQ(anim->currentState(), "Idle");
+  const int hits = probe->hits;
+  h.Step(60);  // a looping half-second clip with an event in the middle: two laps
+  EXPECT_EQ(probe->hits, hits + 2);
+
+  // Setting "state" to the value it has changes nothing; another value enters that state.
+  anim->SetInteger("state", 1);
+  EXPECT_EQ(anim->currentState(), "Idle");
+  anim->SetTrigger("Close");
+  h.Step(1);
+  EXPECT_EQ(anim->currentState(), "Hide");
+  EXPECT_EQ(anim->GetInteger("state"), 2);
+  // Its event turns the object off; turning it on again restarts the default state.
+  h.Step(10);
+  EXPECT_FALSE(star->activeSelf());
+  star->SetActive(true);
+  EXPECT_EQ(anim->currentState(), "Show");
+  EXPECT_EQ(anim->GetInteger("state"), 0);
+}
+
+TEST(Animator, StandsStillAtTimeScaleZeroUnlessRealTime) {
+  qe::Harness h(probes::Options());
+  ASSERT_TRUE(h.Load("Animated"));
+  auto* probe = h.Find("Star")->GetComponent<Probe>();
+  auto* anim = h.Find("Star")->GetComponent<qe::Animator>();
+  qe::Time::SetTimeScale(0);
+  h.Step(40);
+  EXPECT_EQ(probe->number, 0);
+  anim->realtime = true;
+  h.Step(40);
+  EXPECT_EQ(probe->number, 1);
+  qe::Time::SetTimeScale(1);
+}
+
+TEST(Random, NamedStreamsAreIndependentAndRepeatable) {
+  auto draw = [](bool extraClick) {
+    qe::Harness h(probes::Options());
+    if (extraClick) qe::Random::Stream("click").Range(0, 2);
+    std::vector<int> wheel;
+    for (int i = 0; i < 5; ++i) wheel.push_back(qe::Random::Stream("wheel").Range(0, 1000));
+    return wheel;
+  };
+  EXPECT_EQ(draw(false), draw(true));
+  qe::RandomStream s(7);
+  for (int i = 0; i < 1000; ++i) {
+    const int v = s.Range(3, 6);
+    EXPECT_GE(v, 3);
+    EXPECT_LT(v, 6);
+  }
+  EXPECT_EQ(s.Range(5, 5), 5);
+}
+
+}  // namespace
