@@ -75,6 +75,7 @@ class SqliteStore final : public PrefsMirror {
   bool WriteSet(const std::string& key, const Value& value, Failure& failure);
   template <class Body>
   bool Transaction(Failure& failure, Body&& body);
+  bool FileMoved(Failure& failure);
   bool WritePending(Failure& failure);
   bool WriteEverything(Failure& failure);
 
@@ -166,7 +167,7 @@ bool SqliteStore::Connect(Failure& failure, bool load) {
   }
   if (load) {
     std::string tables;
-    if (!Run("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", failure, &tables)) return false;
+    if (!Run("SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", failure, &tables)) return false;
     if (tables != "0" && !LoadAll(failure)) return false;
   }
   std::string mode;
@@ -315,7 +316,16 @@ bool SqliteStore::Transaction(Failure& failure, Body&& body) {
   return false;
 }
 
+// Commits into a file deleted or renamed under us would succeed and vanish with it.
+bool SqliteStore::FileMoved(Failure& failure) {
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return false;
+  failure = {SQLITE_READONLY_DBMOVED, "the file was deleted or moved"};
+  return true;
+}
+
 bool SqliteStore::WritePending(Failure& failure) {
+  if (FileMoved(failure)) return false;
   return Transaction(failure, [&] {
     for (const Op& op : Pending()) {
       if (!Apply(op, failure)) return false;
@@ -354,7 +364,7 @@ void SqliteStore::Save() {
     return;
   }
   Failure failure;
-  bool ok = Step(kSyncFull, failure) && (Pending().empty() || WritePending(failure));
+  bool ok = !FileMoved(failure) && Step(kSyncFull, failure) && (Pending().empty() || WritePending(failure));
   Failure ignored;
   Step(kSyncNormal, ignored);
   if (!ok) {

@@ -225,4 +225,27 @@ TEST(StoreDamage, FailedCommitRewritesMemoryToFreshFile) {
   EXPECT_EQ(RawQuery(dir.File("prefs.db"), "PRAGMA integrity_check"), "ok");
 }
 
+// The save file deleted under a running game (a cleaner app, the user): the next commit
+// notices and the whole memory copy comes back as a file.
+TEST(StoreDamage, DeletedFileIsWrittenAgain) {
+  TempFolder dir;
+  LogCapture log;
+  auto store = qe::OpenSqliteStore(dir.path());
+  store->SetInt("coins", 10);
+  store->SetString("lang", "sv");
+  store->CommitFrame();
+  for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) fs::remove(dir.File(name));
+
+  store->SetInt("coins", 11);
+  store->CommitFrame();
+  EXPECT_GE(log.Count(qe::LogLevel::Error), 1) << log.All();
+  EXPECT_EQ(RawQuery(dir.File("prefs.db"), "SELECT value FROM prefs WHERE key = 'coins'"), "11");
+  EXPECT_EQ(RawQuery(dir.File("prefs.db"), "SELECT value FROM prefs WHERE key = 'lang'"), "sv");
+
+  // Gone again with nothing left to commit: the quit's Save still brings it back.
+  for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) fs::remove(dir.File(name));
+  store->Save();
+  EXPECT_EQ(RawQuery(dir.File("prefs.db"), "SELECT value FROM prefs WHERE key = 'coins'"), "11");
+}
+
 }  // namespace
