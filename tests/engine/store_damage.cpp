@@ -248,4 +248,29 @@ TEST(StoreDamage, DeletedFileIsWrittenAgain) {
   EXPECT_EQ(RawQuery(dir.File("prefs.db"), "SELECT value FROM prefs WHERE key = 'coins'"), "11");
 }
 
+// Another program holding the write lock for a moment is no damage: the frame's writes wait
+// for the next commit and nothing is moved aside.
+TEST(StoreDamage, BusyFileKeepsTheWritesForLater) {
+  TempFolder dir;
+  LogCapture log;
+  auto store = qe::OpenSqliteStore(dir.path());
+  store->SetInt("coins", 1);
+  store->CommitFrame();
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("coins", 2);
+  store->CommitFrame();
+  store->CommitFrame();
+  EXPECT_EQ(log.Count(qe::LogLevel::Warning), 1) << log.All();
+  EXPECT_EQ(log.Count(qe::LogLevel::Error), 0) << log.All();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  store->CommitFrame();  // a frame without writes of its own still owes the earlier ones
+  EXPECT_EQ(RawQuery(dir.File("prefs.db"), "SELECT value FROM prefs WHERE key = 'coins'"), "2");
+  EXPECT_FALSE(Exists(dir.File("prefs.db.damaged-1")));
+}
+
 }  // namespace
