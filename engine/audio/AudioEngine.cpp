@@ -83,6 +83,8 @@ AudioEngine::Clip* AudioEngine::EffectClip(std::string_view name) {
   return clip;
 }
 
+bool AudioEngine::ClipExists(std::string_view name) { return !FindOrAddClip(name)->path.empty(); }
+
 bool AudioEngine::HasClip(std::string_view name) { return EffectClip(name) != nullptr; }
 
 int64_t AudioEngine::ClipLengthNanos(std::string_view name) {

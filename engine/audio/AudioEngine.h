@@ -37,7 +37,8 @@ class AudioEngine {
   const std::string& ClipFolder() const { return folder_; }
 
   // ---- Clips. Loaded on first use; Preload moves the decoding cost out of play.
-  bool HasClip(std::string_view name);           // loads it; false (logged once) when missing
+  bool ClipExists(std::string_view name);        // a file is there; decodes nothing, logs nothing
+  bool HasClip(std::string_view name);           // loads it as an effect; false (logged once) when missing
   bool Preload(std::string_view name) { return HasClip(name); }
   int64_t ClipLengthNanos(std::string_view name);  // 0 when missing
   std::vector<std::string> ListClips() const;      // names in the folder, sorted

@@ -152,6 +152,9 @@ TEST_F(AudioEngineTest, MissingOrBrokenClipIsReportedOncePlaysNothingAndStopsNot
     EXPECT_FALSE(audio_->HasClip(name));
     EXPECT_EQ(audio_->ClipLengthNanos(name), 0);
   }
+  EXPECT_TRUE(audio_->ClipExists("broken"));  // a file, though not a sound
+  EXPECT_TRUE(audio_->ClipExists("tune"));
+  EXPECT_FALSE(audio_->ClipExists("nothing"));
   EXPECT_EQ(LogsContaining("\"nothing\""), 1);
   EXPECT_EQ(LogsContaining("broken.wav"), 1);
   EXPECT_EQ(logs_.size(), 5u);
