@@ -24,7 +24,7 @@ struct TempClips {
       std::filesystem::temp_directory_path() / ("quillory-bench-audio-" + std::to_string(::getpid()));
   TempClips() {
     std::filesystem::create_directories(dir);
-    qe::WriteToneWav((dir / "tone.wav").string(), qe::ToneSpec{});
+    qe::WriteToneWav((dir / "tone.wav").string(), qe::Tone{});
   }
   ~TempClips() {
     std::error_code ec;

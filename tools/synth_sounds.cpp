@@ -60,16 +60,16 @@ Voice MusicVoice(uint32_t h) { return {h % 5, (h >> 4) % 4, 0}; }
 
 std::vector<int16_t> Effect(uint32_t h) {
   const Voice v = EffectVoice(h);
-  qe::ToneSpec spec;
-  spec.sampleRate = kRate;
-  spec.frequency = Note(v.note);
+  qe::Tone tone;
+  tone.sampleRate = kRate;
+  tone.frequency = Note(v.note);
   // Up, down or level, so neighbours in pitch still differ.
-  spec.endFrequency = v.shape == 0 ? spec.frequency * 1.5 : v.shape == 1 ? spec.frequency / 1.5 : 0;
-  spec.seconds = 0.12 + 0.06 * static_cast<double>(v.length);
-  spec.amplitude = 0.45;
-  spec.attackSeconds = 0.005;
-  spec.releaseSeconds = spec.seconds * 0.5;
-  return qe::RenderTone(spec);
+  tone.endFrequency = v.shape == 0 ? tone.frequency * 1.5 : v.shape == 1 ? tone.frequency / 1.5 : 0;
+  tone.seconds = 0.12 + 0.06 * static_cast<double>(v.length);
+  tone.amplitude = 0.45;
+  tone.attackSeconds = 0.005;
+  tone.releaseSeconds = tone.seconds * 0.5;
+  return qe::RenderTone(tone);
 }
 
 std::vector<int16_t> Music(uint32_t h) {
@@ -80,14 +80,14 @@ std::vector<int16_t> Music(uint32_t h) {
   const uint32_t root = v.note;
   for (int bar = 0; bar < 4; ++bar) {
     for (int beat = 0; beat < 4; ++beat) {
-      qe::ToneSpec spec;
-      spec.sampleRate = kRate;
-      spec.frequency = Note(root + kChords[(bar + v.shape) % 4][beat]);
-      spec.seconds = 0.25;
-      spec.amplitude = 0.3;
-      spec.attackSeconds = 0.01;
-      spec.releaseSeconds = 0.2;
-      const std::vector<int16_t> note = qe::RenderTone(spec);
+      qe::Tone tone;
+      tone.sampleRate = kRate;
+      tone.frequency = Note(root + kChords[(bar + v.shape) % 4][beat]);
+      tone.seconds = 0.25;
+      tone.amplitude = 0.3;
+      tone.attackSeconds = 0.01;
+      tone.releaseSeconds = 0.2;
+      const std::vector<int16_t> note = qe::RenderTone(tone);
       out.insert(out.end(), note.begin(), note.end());
     }
   }

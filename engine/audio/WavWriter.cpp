@@ -17,26 +17,26 @@ void Put32(std::vector<unsigned char>& out, uint32_t v) {
 void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 }  // namespace
 
-std::vector<int16_t> RenderTone(const ToneSpec& spec) {
-  const int channels = std::max(1, spec.channels);
-  const int64_t frames = std::max<int64_t>(0, std::llround(spec.seconds * spec.sampleRate));
+std::vector<int16_t> RenderTone(const Tone& tone) {
+  const int channels = std::max(1, tone.channels);
+  const int64_t frames = std::max<int64_t>(0, std::llround(tone.seconds * tone.sampleRate));
   std::vector<int16_t> out;
   out.reserve(static_cast<size_t>(frames * channels));
   const double kTwoPi = 6.283185307179586;
-  const double endFrequency = spec.endFrequency > 0 ? spec.endFrequency : spec.frequency;
+  const double endFrequency = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
   double phase = 0;
   for (int64_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / spec.sampleRate;
+    const double t = static_cast<double>(i) / tone.sampleRate;
     double envelope = 1.0;
-    if (spec.attackSeconds > 0) envelope = std::min(envelope, t / spec.attackSeconds);
-    if (spec.releaseSeconds > 0)
-      envelope = std::min(envelope, static_cast<double>(frames - i) / spec.sampleRate / spec.releaseSeconds);
-    const double value = std::clamp(spec.amplitude * envelope * std::sin(phase), -1.0, 1.0);
+    if (tone.attackSeconds > 0) envelope = std::min(envelope, t / tone.attackSeconds);
+    if (tone.releaseSeconds > 0)
+      envelope = std::min(envelope, static_cast<double>(frames - i) / tone.sampleRate / tone.releaseSeconds);
+    const double value = std::clamp(tone.amplitude * envelope * std::sin(phase), -1.0, 1.0);
     const auto sample = static_cast<int16_t>(std::lround(value * 32767.0));
     for (int c = 0; c < channels; ++c) out.push_back(sample);
     // Phase is integrated so a glide stays continuous.
     const double progress = frames > 1 ? static_cast<double>(i) / static_cast<double>(frames - 1) : 0.0;
-    phase += kTwoPi * (spec.frequency + (endFrequency - spec.frequency) * progress) / spec.sampleRate;
+    phase += kTwoPi * (tone.frequency + (endFrequency - tone.frequency) * progress) / tone.sampleRate;
     if (phase > kTwoPi) phase -= kTwoPi;
   }
   return out;

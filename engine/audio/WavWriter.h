@@ -7,7 +7,7 @@
 
 namespace qe {
 
-struct ToneSpec {
+struct Tone {
   int sampleRate = 22050;
   int channels = 1;         // the same tone on every channel
   double seconds = 0.25;
@@ -19,11 +19,11 @@ struct ToneSpec {
 };
 
 // Interleaved samples, round(seconds * sampleRate) frames.
-std::vector<int16_t> RenderTone(const ToneSpec& spec);
+std::vector<int16_t> RenderTone(const Tone& tone);
 
 bool WriteWav16(const std::string& path, const std::vector<int16_t>& interleaved, int sampleRate, int channels);
-inline bool WriteToneWav(const std::string& path, const ToneSpec& spec) {
-  return WriteWav16(path, RenderTone(spec), spec.sampleRate, spec.channels);
+inline bool WriteToneWav(const std::string& path, const Tone& tone) {
+  return WriteWav16(path, RenderTone(tone), tone.sampleRate, tone.channels);
 }
 
 }  // namespace qe

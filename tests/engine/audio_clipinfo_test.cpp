@@ -50,11 +50,11 @@ TEST(AudioClipInfo, GeneratedWavLengthsInFramesAndNanos) {
   for (const Case& c : {Case{22050, 1, 0.25, 5513, 250022675}, Case{44100, 2, 1.0, 44100, 1000000000},
                         Case{48000, 1, 0.0, 0, 0}, Case{8000, 2, 0.2, 1600, 200000000}}) {
     SCOPED_TRACE(c.rate);
-    ToneSpec spec;
-    spec.sampleRate = c.rate;
-    spec.channels = c.channels;
-    spec.seconds = c.seconds;
-    ASSERT_TRUE(WriteToneWav(dir.File("t.wav"), spec));
+    Tone tone;
+    tone.sampleRate = c.rate;
+    tone.channels = c.channels;
+    tone.seconds = c.seconds;
+    ASSERT_TRUE(WriteToneWav(dir.File("t.wav"), tone));
     const ClipInfo info = ReadClipInfo(dir.File("t.wav"));
     ASSERT_TRUE(info.ok) << info.error;
     EXPECT_EQ(info.sampleRate, c.rate);

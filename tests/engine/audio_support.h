@@ -34,11 +34,11 @@ class ScratchDir {
 // A mono tone clip NAME.wav in `dir`.
 inline void WriteTone(const ScratchDir& dir, const std::string& name, double seconds, double hz,
                       int rate = 22050) {
-  ToneSpec spec;
-  spec.sampleRate = rate;
-  spec.seconds = seconds;
-  spec.frequency = hz;
-  ASSERT_TRUE(WriteToneWav(dir.File(name + ".wav"), spec)) << name;
+  Tone tone;
+  tone.sampleRate = rate;
+  tone.seconds = seconds;
+  tone.frequency = hz;
+  ASSERT_TRUE(WriteToneWav(dir.File(name + ".wav"), tone)) << name;
 }
 
 }  // namespace qe::audiotest
