@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/Sprite.h"
 #include "game/services/AchievementsPlatform.h"
 
 class SocialManager : public qe::Component {
@@ -19,7 +18,7 @@ class SocialManager : public qe::Component {
   struct AchievementMap {
     struct AchievementEntry {
       std::string Name;  // also its store key in local mode
-      qe::SpriteRef localImage;
+      std::string localImage;  // sprite name
       std::string localName;
       std::string localDescription;
       std::string localised_Name;
