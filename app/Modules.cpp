@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/audio/AudioSystem.h"
+
 std::string DefaultAssetsDir() {
   if (const char* env = std::getenv("QUILLORY_ASSETS")) return env;
   if (std::filesystem::exists("assets/scenes")) return "assets";
@@ -21,10 +23,12 @@ std::string DefaultSaveDir() {
   return "save";
 }
 
-std::vector<std::function<void(qe::Engine&)>> HeadlessInstallers() { return {}; }
+std::vector<std::function<void(qe::Engine&)>> HeadlessInstallers() {
+  return {[](qe::Engine& e) { qe::InstallAudio(e, true); }};
+}
 
-bool InstallModules(qe::Engine& engine, const ModuleOptions&) {
-  for (auto& install : HeadlessInstallers()) install(engine);
+bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
+  qe::InstallAudio(engine, options.headless);
   return true;
 }
 

@@ -1145,6 +1145,7 @@ void Engine::SetPaused(bool paused) {
   paused_ = paused;
   for (size_t i = 1; i < components_.size(); ++i)
     if (Component* c = components_[i].comp.get(); c && c->awoken_ && !c->destroyed_) c->OnApplicationPause(paused);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnPause(paused);
   if (paused) store_->Save();
 }
 
