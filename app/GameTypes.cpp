@@ -4,8 +4,10 @@
 
 // Each game subsystem registers its component classes in a function of its own.
 void RegisterProgressTypes();
+void RegisterCoreTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
   RegisterProgressTypes();
+  RegisterCoreTypes();
 }
