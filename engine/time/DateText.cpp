@@ -155,14 +155,9 @@ std::string FormatDateTime(int64_t unixMicros, const Culture& culture) { return 
 
 std::optional<int64_t> ParseDateTime(std::string_view text, const Culture& culture) {
   std::tm tm{};
-  tm.tm_mday = 0;  // stays 0 (invalid) if the pattern somehow reads no day
   if (text.empty() || !Get(text, culture, "%x %X", tm) || !ValidTime(tm)) return std::nullopt;
   const int year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
-  if (month < 1 || month > 12 || day < 1 || year < 1 || year > 9999) return std::nullopt;
-  // 31 February and the like: the day must survive a trip through the calendar.
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(DaysFromCivil(year, month, day), y, m, d);
-  if (y != year || m != month || d != day) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1 || year > 9999) return std::nullopt;
   LocalDateTime local;
   local.year = year;
   local.month = month;
@@ -170,7 +165,12 @@ std::optional<int64_t> ParseDateTime(std::string_view text, const Culture& cultu
   local.hour = tm.tm_hour;
   local.minute = tm.tm_min;
   local.second = tm.tm_sec;
-  return Clock::Get().FromLocal(local);
+  const int64_t moment = Clock::Get().FromLocal(local);
+  // The reader stops quietly where the text ends ("01/02/2027" reads as midnight, a missing
+  // "PM" as morning) and rolls 31 April over: only a text the culture itself would write for
+  // that moment counts.
+  if (FormatDateTime(moment, culture) != text) return std::nullopt;
+  return moment;
 }
 
 std::string FormatTimeOfDay(int64_t unixMicros, const Culture& culture) { return Put(unixMicros, culture, "%X"); }
@@ -183,7 +183,9 @@ std::optional<int64_t> ParseTimeOfDay(std::string_view text, const Culture& cult
   local.minute = tm.tm_min;
   local.second = tm.tm_sec;
   local.microsecond = 0;
-  return Clock::Get().FromLocal(local);
+  const int64_t moment = Clock::Get().FromLocal(local);
+  if (FormatTimeOfDay(moment, culture) != text) return std::nullopt;
+  return moment;
 }
 
 std::string Now(const Culture& culture) { return FormatDateTime(Clock::NowUnixMicros(), culture); }

@@ -50,13 +50,15 @@ namespace DateText {
 // The culture's default date-and-time text: short date and long time,
 // e.g. "01/02/2027 01:04:05 PM" (en_US), "02.01.2027 13:04:05" (de_DE).
 std::string FormatDateTime(int64_t unixMicros, const Culture& culture = Culture::Current());
-// The moment a FormatDateTime text of the same culture names. Empty when the text does not
-// parse completely in that culture or names no real date (31 February, 25 o'clock).
+// The moment a FormatDateTime text of the same culture names. Empty unless the text is exactly
+// what the culture writes for some moment: a text of another pattern, a partial text, garbage,
+// 31 April or 25 o'clock name no moment.
 std::optional<int64_t> ParseDateTime(std::string_view text, const Culture& culture = Culture::Current());
 
 // The culture's long time-of-day text, e.g. "01:04:05 PM" (en_US), "13:04:05" (de_DE).
 std::string FormatTimeOfDay(int64_t unixMicros, const Culture& culture = Culture::Current());
-// A time-of-day text read as that time on the current local date (the clock's today).
+// A time-of-day text (exactly as FormatTimeOfDay writes it) read as that time on the clock's
+// current local date.
 std::optional<int64_t> ParseTimeOfDay(std::string_view text, const Culture& culture = Culture::Current());
 
 // FormatDateTime of the clock's now.
