@@ -51,6 +51,7 @@ void Camera::Describe(Reflect<Camera> r) {
   QE_FIELD(r, clearFlags);
   QE_FIELD(r, backgroundColor);
   QE_FIELD(r, depth);
+  QE_FIELD(r, cullingMask);
 }
 
 }  // namespace qe

@@ -16,6 +16,10 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
   float depth = 0;
   Rect viewport{0, 0, 1, 1};  // normalised, of the screen
+  // Object layers this camera draws (bit n: layer n). A scene with cameras of its own is drawn
+  // only by them; a scene without is drawn by the camera ForScene picks.
+  int cullingMask = -1;
+  bool Draws(int layer) const { return layer >= 0 && layer < 32 && (uint32_t(cullingMask) >> layer) & 1u; }
 
   // Screen pixels (origin top left, y down) <-> world units.
   Vec2 ScreenToWorldPoint(Vec2 screenPixels) const;

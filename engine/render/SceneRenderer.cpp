@@ -1,0 +1,263 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiDraw.h"
+
+namespace qe {
+
+namespace {
+SceneRenderer* g_active = nullptr;
+
+uint8_t Byte(float v) {
+  v = v < 0 ? 0 : v > 1 ? 1 : v;
+  return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+}  // namespace
+
+Rgba8 ToRgba8(Color c, float alphaMul) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alphaMul)}; }
+
+void Renderer::Describe(Reflect<Renderer> r) {
+  QE_FIELD(r, sortingLayer);
+  QE_FIELD(r, order);
+}
+
+SceneRenderer* ActiveSceneRenderer() { return g_active; }
+void SetActiveSceneRenderer(SceneRenderer* renderer) { g_active = renderer; }
+
+// ---- DrawContext ---------------------------------------------------------------------------
+
+DrawContext::DrawContext(SceneRenderer& scene, const Camera* camera) : scene_(scene), camera_(camera) {
+  if (!camera) return;
+  ppu_ = camera->pixelsPerUnit();
+  centre_ = camera->transform().position();
+  const Rect& v = camera->viewport;
+  const float W = float(Screen::width()), H = float(Screen::height());
+  viewCentre_ = {v.x * W + v.w * W / 2, (1 - v.y - v.h) * H + v.h * H / 2};
+}
+
+SDL_Renderer* DrawContext::sdl() const { return scene_.sdl(); }
+
+Vec2 DrawContext::WorldToScreen(Vec2 w) const {
+  return {viewCentre_.x + (w.x - centre_.x) * ppu_, viewCentre_.y - (w.y - centre_.y) * ppu_};
+}
+
+// ---- SceneRenderer -------------------------------------------------------------------------
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SceneRenderer::~SceneRenderer() {
+  if (g_active == this) g_active = nullptr;
+  for (auto& [k, t] : sprites_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  for (auto& [k, e] : texts_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  if (dot_.texture) SDL_DestroyTexture(dot_.texture);
+}
+
+int SceneRenderer::outputWidth() const {
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(renderer_, &w, &h);
+  if (w <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int SceneRenderer::outputHeight() const {
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(renderer_, &w, &h);
+  if (h <= 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+namespace {
+SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (!t) {
+    Log::Error(std::string("texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+}  // namespace
+
+TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPixels) {
+  if (sprite.empty()) return {};
+  const SpriteInfo* info = Sprites::Info(sprite.name);
+  if (!info) return {};
+  const int bucket = info->vector ? Sprites::BucketFor(drawnPixels) : 0;
+  std::string key = sprite.name;
+  key += '#';
+  key += std::to_string(bucket);
+  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+  TextureView view;
+  if (auto raster = Sprites::Rasterise(sprite.name, bucket)) {
+    view.texture = Upload(renderer_, raster->surface());
+    view.width = raster->width();
+    view.height = raster->height();
+    ++stats_.textureUploads;
+  }
+  sprites_.emplace(std::move(key), view);
+  return view;
+}
+
+TextureView SceneRenderer::TextTexture(Handle owner, const TextRequest& request, int* missingGlyphs) {
+  TextEntry& e = texts_[owner];
+  e.usedFrame = stats_.frames;
+  if (!e.made || !(e.request == request)) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    e.request = request;
+    e.made = true;
+    auto img = Fonts::Render(request);
+    ++stats_.textRenders;
+    e.width = img->width;
+    e.height = img->height;
+    e.missing = img->missingGlyphs;
+    if (img->surface) e.texture = Upload(renderer_, img->surface);
+  }
+  if (missingGlyphs) *missingGlyphs = e.missing;
+  return {e.texture, e.width, e.height};
+}
+
+TextureView SceneRenderer::Dot() {
+  if (dot_.texture) return dot_;
+  const int n = 64;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return {};
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float a = d >= 1 ? 0 : d < 0.6f ? 1 : 1 - (d - 0.6f) / 0.4f;
+      px[y * (s->pitch / 4) + x] = (uint32_t(a * 255 + 0.5f) << 24) | 0x00FFFFFF;
+    }
+  dot_.texture = Upload(renderer_, s);
+  dot_.width = dot_.height = n;
+  SDL_FreeSurface(s);
+  return dot_;
+}
+
+void SceneRenderer::EvictTexts() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (stats_.frames - it->second.usedFrame > 120) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+namespace {
+
+struct Item {
+  Renderer* r;
+  const Camera* cam;
+};
+
+void ClearViewport(SDL_Renderer* r, const Camera& cam) {
+  const float W = float(Screen::width()), H = float(Screen::height());
+  const Rect& v = cam.viewport;
+  SDL_Rect rect{int(std::lround(v.x * W)), int(std::lround((1 - v.y - v.h) * H)), int(std::lround(v.w * W)),
+                int(std::lround(v.h * H))};
+  if (cam.clearFlags != CameraClear::SolidColor) return;
+  const Rgba8 c = ToRgba8(cam.backgroundColor);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+  SDL_RenderFillRect(r, &rect);
+}
+
+void ClipTo(SDL_Renderer* r, const Camera& cam) {
+  const float W = float(Screen::width()), H = float(Screen::height());
+  const Rect& v = cam.viewport;
+  if (v.x <= 0 && v.y <= 0 && v.w >= 1 && v.h >= 1) {
+    SDL_RenderSetClipRect(r, nullptr);
+    return;
+  }
+  SDL_Rect rect{int(std::lround(v.x * W)), int(std::lround((1 - v.y - v.h) * H)), int(std::lround(v.w * W)),
+                int(std::lround(v.h * H))};
+  SDL_RenderSetClipRect(r, &rect);
+}
+
+std::vector<Item> Collect(const std::vector<Camera*>& cams) {
+  std::vector<Item> items;
+  std::vector<std::pair<uint32_t, const Camera*>> fallback;  // scenes without cameras of their own
+  for (Renderer* r : FindObjectsOfType<Renderer>()) {
+    const GameObject* go = r->gameObject();
+    const uint32_t scene = go->sceneId();
+    bool own = false;
+    for (const Camera* c : cams)
+      if (c->gameObject()->sceneId() == scene) {
+        own = true;
+        if (c->Draws(go->layer)) items.push_back({r, c});
+      }
+    if (own) continue;
+    const Camera* cam = nullptr;
+    bool known = false;
+    for (auto& [s, c] : fallback)
+      if (s == scene) {
+        cam = c;
+        known = true;
+        break;
+      }
+    if (!known) {
+      cam = Camera::ForScene(scene);
+      fallback.emplace_back(scene, cam);
+    }
+    if (cam && cam->Draws(go->layer)) items.push_back({r, cam});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.r->sortingLayer != b.r->sortingLayer) return a.r->sortingLayer < b.r->sortingLayer;
+    return a.r->order < b.r->order;
+  });
+  return items;
+}
+
+}  // namespace
+
+void SceneRenderer::DrawFrame() {
+  stats_.spritesDrawn = 0;
+  stats_.textsDrawn = 0;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const std::vector<Camera*> cams = Camera::AllCameras();
+  const std::vector<Item> items = Collect(cams);
+  for (const Camera* cam : cams) {
+    ClearViewport(renderer_, *cam);
+    ClipTo(renderer_, *cam);
+    DrawContext ctx(*this, cam);
+    for (const Item& it : items)
+      if (it.cam == cam) it.r->Draw(ctx);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  DrawUi(*this);
+  ++stats_.frames;
+  EvictTexts();
+}
+
+void SceneRenderer::DrawCamera(const Camera& camera) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  ClearViewport(renderer_, camera);
+  DrawContext ctx(*this, &camera);
+  for (const Item& it : Collect(Camera::AllCameras()))
+    if (it.cam == &camera) it.r->Draw(ctx);
+}
+
+}  // namespace qe

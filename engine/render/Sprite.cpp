@@ -1,0 +1,357 @@
+#include "engine/render/Sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace qe {
+
+namespace fs = std::filesystem;
+
+Raster::~Raster() {
+  if (surface_) SDL_FreeSurface(surface_);
+}
+int Raster::width() const { return surface_ ? surface_->w : 0; }
+int Raster::height() const { return surface_ ? surface_->h : 0; }
+
+namespace {
+
+struct Entry {
+  SpriteInfo info;
+  std::string bytes;         // the file, kept for hashing and parsing
+  RsvgHandle* svg = nullptr;  // parsed on first need
+  bool sizeKnown = false;
+};
+
+struct State {
+  std::string folder;
+  std::string diskCache;
+  std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries;
+  std::set<std::string, std::less<>> missing;
+  std::map<std::string, std::shared_ptr<const Raster>, std::less<>> rasters;
+  Sprites::Stats stats;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+uint64_t Fnv1a(std::string_view data) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : data) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string Hex(uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+void FreeSvg(Entry& e) {
+  if (e.svg) g_object_unref(e.svg);
+  e.svg = nullptr;
+}
+
+bool ParseSvg(Entry& e) {
+  if (e.svg) return true;
+  GError* err = nullptr;
+  e.svg = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(e.bytes.data()), e.bytes.size(), &err);
+  if (!e.svg) {
+    Log::Error("sprite " + e.info.path + ": " + (err ? err->message : "unreadable SVG"));
+    if (err) g_error_free(err);
+    return false;
+  }
+  return true;
+}
+
+bool SvgNaturalSize(Entry& e) {
+  if (!ParseSvg(e)) return false;
+  gdouble w = 0, h = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(e.svg, &w, &h) || w <= 0 || h <= 0) {
+    // No absolute width/height: take the viewBox.
+    gboolean hasW, hasH, hasBox;
+    RsvgLength lw, lh;
+    RsvgRectangle box;
+    rsvg_handle_get_intrinsic_dimensions(e.svg, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    if (!hasBox || box.width <= 0 || box.height <= 0) {
+      Log::Error("sprite " + e.info.path + ": no size (width/height or viewBox)");
+      return false;
+    }
+    w = box.width;
+    h = box.height;
+  }
+  e.info.width = std::max(1, int(std::lround(w)));
+  e.info.height = std::max(1, int(std::lround(h)));
+  return true;
+}
+
+std::string CacheStem(const Entry& e) {
+  return S().diskCache + "/" + Hex(e.info.contentHash ^ Fnv1a(Sprites::LibrsvgVersion()));
+}
+
+// Straight alpha from cairo's premultiplied ARGB, and colour bled into fully transparent
+// texels so that linear filtering at the edges does not pull in black.
+void Unpremultiply(SDL_Surface* s) {
+  const int w = s->w, h = s->h;
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  const int pitch = s->pitch / 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t& p = px[y * pitch + x];
+      const uint32_t a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+    }
+  std::vector<uint32_t> src(px, px + size_t(pitch) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if ((src[size_t(y) * pitch + x] >> 24) != 0) continue;
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+      for (int k = 0; k < 4; ++k) {
+        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+        const uint32_t q = src[size_t(ny[k]) * pitch + nx[k]];
+        if ((q >> 24) == 0) continue;
+        r += (q >> 16) & 255, g += (q >> 8) & 255, b += q & 255, ++n;
+      }
+      if (n) px[y * pitch + x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+    }
+}
+
+SDL_Surface* RenderSvg(Entry& e, int bucket) {
+  if (!ParseSvg(e)) return nullptr;
+  const double scale = double(bucket) / double(std::max(e.info.width, e.info.height));
+  const int w = std::max(1, int(std::lround(e.info.width * scale)));
+  const int h = std::max(1, int(std::lround(e.info.height * scale)));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, 0);
+  cairo_surface_t* cs = cairo_image_surface_create_for_data(static_cast<unsigned char*>(s->pixels),
+                                                            CAIRO_FORMAT_ARGB32, w, h, s->pitch);
+  cairo_t* cr = cairo_create(cs);
+  RsvgRectangle viewport{0, 0, double(w), double(h)};
+  GError* err = nullptr;
+  if (!rsvg_handle_render_document(e.svg, cr, &viewport, &err)) {
+    Log::Error("sprite " + e.info.path + ": " + (err ? err->message : "render failed"));
+    if (err) g_error_free(err);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(cs);
+  cairo_surface_destroy(cs);
+  Unpremultiply(s);
+  ++S().stats.svgRendered;
+  return s;
+}
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+void WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write) {
+  const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks64());
+  std::error_code ec;
+  if (write(tmp)) fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+}  // namespace
+
+namespace Sprites {
+
+void SetFolder(std::string folder) {
+  if (folder != S().folder) Clear();
+  S().folder = std::move(folder);
+}
+
+std::string Folder() {
+  if (!S().folder.empty()) return S().folder;
+  if (Engine* e = Engine::Current()) return e->options().assetsDir + "/sprites";
+  return "assets/sprites";
+}
+
+void SetDiskCache(std::string folder) {
+  S().diskCache = std::move(folder);
+  if (!S().diskCache.empty()) {
+    std::error_code ec;
+    fs::create_directories(S().diskCache, ec);
+    if (ec) {
+      Log::Warn("sprite cache " + S().diskCache + ": " + ec.message() + "; caching in memory only");
+      S().diskCache.clear();
+    }
+  }
+}
+const std::string& DiskCache() { return S().diskCache; }
+
+const SpriteInfo* Info(std::string_view name) {
+  State& st = S();
+  if (name.empty()) return nullptr;
+  if (auto it = st.entries.find(name); it != st.entries.end()) return it->second->info.width > 0 ? &it->second->info : nullptr;
+  if (st.missing.count(name)) return nullptr;
+  const std::string base = Folder() + "/" + std::string(name);
+  auto e = std::make_unique<Entry>();
+  std::error_code ec;
+  if (fs::is_regular_file(base + ".svg", ec)) {
+    e->info.path = base + ".svg";
+    e->info.vector = true;
+  } else if (fs::is_regular_file(base + ".png", ec)) {
+    e->info.path = base + ".png";
+  } else {
+    Log::Error("sprite \"" + std::string(name) + "\": no " + base + ".svg or .png");
+    st.missing.emplace(name);
+    return nullptr;
+  }
+  if (!ReadFile(e->info.path, e->bytes)) {
+    Log::Error("sprite " + e->info.path + ": unreadable");
+    st.missing.emplace(name);
+    return nullptr;
+  }
+  e->info.contentHash = Fnv1a(e->bytes);
+  bool ok = false;
+  if (e->info.vector) {
+    // The disk cache remembers the natural size, so a warm start parses no SVG.
+    if (!st.diskCache.empty()) {
+      std::string text;
+      if (ReadFile(CacheStem(*e) + ".size", text)) {
+        std::istringstream in(text);
+        in >> e->info.width >> e->info.height;
+        ok = e->info.width > 0 && e->info.height > 0;
+      }
+    }
+    if (!ok) {
+      ok = SvgNaturalSize(*e);
+      if (ok && !st.diskCache.empty()) {
+        const std::string sizeText = std::to_string(e->info.width) + " " + std::to_string(e->info.height);
+        WriteAtomically(CacheStem(*e) + ".size", [&](const std::string& p) {
+          std::ofstream out(p, std::ios::binary);
+          out << sizeText;
+          return bool(out);
+        });
+      }
+    }
+  } else {
+    SDL_RWops* rw = SDL_RWFromConstMem(e->bytes.data(), int(e->bytes.size()));
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (s) {
+      e->info.width = s->w;
+      e->info.height = s->h;
+      ok = true;
+      auto raster = std::make_shared<const Raster>(ToArgb(s));
+      st.rasters[std::string(name) + "#0"] = raster;
+      ++st.stats.pngLoaded;
+    } else {
+      Log::Error("sprite " + e->info.path + ": " + IMG_GetError());
+    }
+  }
+  if (!ok) {
+    FreeSvg(*e);
+    st.missing.emplace(name);
+    return nullptr;
+  }
+  return &st.entries.emplace(std::string(name), std::move(e)).first->second->info;
+}
+
+bool Exists(std::string_view name) { return Info(name) != nullptr; }
+
+int BucketFor(float pixels) {
+  int b = 8;
+  while (b < pixels && b < 4096) b *= 2;
+  return b;
+}
+
+std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
+  const SpriteInfo* info = Info(name);
+  if (!info) return nullptr;
+  State& st = S();
+  Entry& e = *st.entries.find(name)->second;
+  if (!info->vector) return st.rasters[std::string(name) + "#0"];
+  bucket = BucketFor(float(bucket));
+  const std::string key = std::string(name) + "#" + std::to_string(bucket);
+  if (auto it = st.rasters.find(key); it != st.rasters.end()) return it->second;
+  SDL_Surface* s = nullptr;
+  std::string cached;
+  if (!st.diskCache.empty()) {
+    cached = CacheStem(e) + "-" + std::to_string(bucket) + ".png";
+    std::error_code ec;
+    if (fs::is_regular_file(cached, ec)) {
+      s = ToArgb(IMG_Load(cached.c_str()));
+      if (s) ++st.stats.diskHits;
+    }
+  }
+  if (!s) {
+    s = RenderSvg(e, bucket);
+    if (s && !cached.empty())
+      WriteAtomically(cached, [&](const std::string& p) { return IMG_SavePNG(s, p.c_str()) == 0; });
+  }
+  if (!s) return nullptr;
+  auto raster = std::make_shared<const Raster>(s);
+  st.rasters.emplace(key, raster);
+  return raster;
+}
+
+const Stats& stats() { return S().stats; }
+
+void Clear() {
+  State& st = S();
+  for (auto& [n, e] : st.entries) FreeSvg(*e);
+  st.entries.clear();
+  st.missing.clear();
+  st.rasters.clear();
+}
+
+std::string LibrsvgVersion() {
+  return std::to_string(rsvg_major_version) + "." + std::to_string(rsvg_minor_version) + "." +
+         std::to_string(rsvg_micro_version);
+}
+
+}  // namespace Sprites
+
+std::string Codec<SpriteRef>::Compile(nlohmann::json& v, const CompileContext&) {
+  if (v.is_null()) return "";
+  if (!v.is_string()) return codec::Expected("a sprite name", v);
+  const std::string n = v.get<std::string>();
+  if (n.empty()) return "";
+  const std::string folder = Sprites::Folder();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return "";  // no pictures to check against (tools, tests)
+  if (!fs::is_regular_file(folder + "/" + n + ".svg", ec) && !fs::is_regular_file(folder + "/" + n + ".png", ec))
+    return "no sprite \"" + n + "\" (.svg or .png)";
+  return "";
+}
+
+void Codec<SpriteRef>::Decode(const nlohmann::json& v, SpriteRef& out, const DecodeContext&) {
+  out.name = v.is_string() ? v.get<std::string>() : std::string();
+}
+
+}  // namespace qe

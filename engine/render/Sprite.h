@@ -1,0 +1,94 @@
+#pragma once
+// Sprites: pictures under assets/sprites, named by their path without extension
+// ("sandbox/star" is sprites/sandbox/star.svg or .png). SVG is rasterised at the size it is
+// drawn, once per size bucket (the next power of two above its largest on-screen side), and
+// kept in memory and in an optional disk cache keyed by file content, bucket and librsvg
+// version. PNG is loaded once at its own size. Everything loads on first use.
+//
+// World size: 100 picture pixels are one world unit, the pivot is the centre.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Reflect.h"
+
+struct SDL_Surface;
+
+namespace qe {
+
+// A sprite field of a component. Scene files write the name as a string ("" or null: none).
+struct SpriteRef {
+  std::string name;
+  SpriteRef() = default;
+  SpriteRef(std::string n) : name(std::move(n)) {}
+  SpriteRef(const char* n) : name(n) {}
+  bool empty() const { return name.empty(); }
+  explicit operator bool() const { return !name.empty(); }
+  bool operator==(const SpriteRef&) const = default;
+};
+
+template <>
+struct Codec<SpriteRef> {
+  static constexpr FieldKind kind = FieldKind::Other;
+  static constexpr const char* name = "sprite";
+  // Checks that the picture exists when the sprite folder is known.
+  static std::string Compile(nlohmann::json& v, const CompileContext& ctx);
+  static void Decode(const nlohmann::json& v, SpriteRef& out, const DecodeContext&);
+  static void Remap(SpriteRef&, const std::function<Handle(Handle)>&) {}
+};
+
+inline constexpr float kSpritePixelsPerUnit = 100.0f;
+
+struct SpriteInfo {
+  std::string path;   // file on disk
+  bool vector = false;
+  int width = 0;      // natural size in picture pixels
+  int height = 0;
+  uint64_t contentHash = 0;
+};
+
+// A CPU picture: straight (not premultiplied) RGBA, ready for a texture.
+class Raster {
+ public:
+  explicit Raster(SDL_Surface* s) : surface_(s) {}
+  ~Raster();
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+  SDL_Surface* surface() const { return surface_; }
+  int width() const;
+  int height() const;
+
+ private:
+  SDL_Surface* surface_;
+};
+
+namespace Sprites {
+// The picture folder; empty means <engine assets>/sprites.
+void SetFolder(std::string folder);
+std::string Folder();
+// Disk cache of rasterised SVGs; empty (the default) keeps them in memory only.
+void SetDiskCache(std::string folder);
+const std::string& DiskCache();
+
+// Null (logged once per name) when the picture is missing or unreadable.
+const SpriteInfo* Info(std::string_view name);
+bool Exists(std::string_view name);
+
+// The size bucket for a sprite whose largest side is drawn `pixels` wide.
+int BucketFor(float pixels);
+// The picture at a bucket (PNG ignores the bucket). Null when missing.
+std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
+
+struct Stats {
+  int svgRendered = 0;  // rasterised by librsvg in this process
+  int diskHits = 0;     // taken from the disk cache
+  int pngLoaded = 0;
+};
+const Stats& stats();
+// Forgets every picture (tests; a changed folder).
+void Clear();
+std::string LibrsvgVersion();
+}  // namespace Sprites
+
+}  // namespace qe
