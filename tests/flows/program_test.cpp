@@ -7,7 +7,7 @@
 
 namespace {
 
-int Run(const std::string& args) {
+int RunGame(const std::string& args) {
   const std::string cmd = std::string(QUILLORY_BINARY_DIR) + "/quillory " + args + " 2>/dev/null";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -15,10 +15,10 @@ int Run(const std::string& args) {
 
 TEST(Program, HeadlessRunsTheGivenFramesAndExitsZero) {
   const std::string save = ::testing::TempDir() + "/program_save";
-  EXPECT_EQ(Run("--headless --frames 30 --save-dir " + save), 0);
+  EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save), 0);
   EXPECT_TRUE(std::filesystem::exists(save + "/prefs.db"));
 }
 
-TEST(Program, UnknownOptionsAreRefused) { EXPECT_EQ(Run("--bogus"), 2); }
+TEST(Program, UnknownOptionsAreRefused) { EXPECT_EQ(RunGame("--bogus"), 2); }
 
 }  // namespace
