@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneTemplate.h"
@@ -84,7 +86,7 @@ TEST(Scenes, ExplicitNullIsAValidReference) {
 }
 
 TEST(Scenes, AFaultySceneCreatesNothingAndTheGameGoesOn) {
-  const std::string dir = ::testing::TempDir() + "/faulty_assets";
+  const std::string dir = ::testing::TempDir() + "/faulty_assets_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir + "/scenes");
   std::ofstream(dir + "/scenes/Broken.json") << R"({"format": 1, "objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "target": "@nobody"}]}]})";
   std::ofstream(dir + "/scenes/Fine.json") << R"({"format": 1, "objects": [{"name": "Ok", "components": [{"type": "Probe", "label": "ok"}]}]})";

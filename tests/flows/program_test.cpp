@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 int RunGame(const std::string& args) {
@@ -14,7 +16,7 @@ int RunGame(const std::string& args) {
 }
 
 TEST(Program, HeadlessRunsTheGivenFramesAndExitsZero) {
-  const std::string save = ::testing::TempDir() + "/program_save";
+  const std::string save = ::testing::TempDir() + "/program_save_" + std::to_string(::getpid());
   EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save), 0);
   EXPECT_TRUE(std::filesystem::exists(save + "/prefs.db"));
 }
