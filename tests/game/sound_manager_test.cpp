@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/GameTypes.h"
 #include "engine/app/Harness.h"
 #include "engine/audio/AudioEngine.h"
@@ -33,7 +35,7 @@ class AudioPump final : public qe::System {
 // A scratch assets folder: a scene holding one sound manager, a second scene holding another
 // one, and short clips (0.2 s effects, a 2 s loop for the snore, 1 s of music).
 fs::path MakeAssets() {
-  const fs::path dir = fs::path(::testing::TempDir()) / "sound_assets";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("sound_assets_" + std::to_string(::getpid()));
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "audio");
   auto tone = [&](const char* name, double seconds, double hz) {

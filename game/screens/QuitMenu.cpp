@@ -1,0 +1,44 @@
+#include "game/screens/QuitMenu.h"
+
+#include "engine/core/Engine.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/screens/MenuManager.h"
+
+namespace {
+void Click() {
+  if (GameManager* gm = GameManager::instance.get()) gm->SoundClick();
+}
+}  // namespace
+
+void QuitMenu::Show() {
+  Menu::Show();
+  ManualUpdate();
+  SoundManager::PlaySfx("MoveIn", 0.3f, "sound", false, 2);
+}
+
+void QuitMenu::ManualUpdate() {
+  // The question is the localisation's "quit" text; without a localisation the authored one stays.
+}
+
+void QuitMenu::BT_Close() {
+  if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
+  Click();
+  SoundManager::PlaySfx("MoveOut", 0.5f, "sound", false, 2);
+}
+
+void QuitMenu::BT_Ok() {
+  if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
+  if (MenuManager* mm = MenuManager::instance.get())
+    if (Menu* settings = mm->settingsMenu.get()) settings->Hide();
+  Click();
+  SoundManager::PlaySfx("MoveOut", 0.5f, "sound", false, 2);
+  if (qe::Engine* e = qe::Engine::Current()) e->Quit();
+}
+
+void QuitMenu::Describe(qe::Reflect<QuitMenu> r) {
+  QE_FIELD(r, description);
+  QE_METHOD(r, ManualUpdate);
+  QE_METHOD(r, BT_Close);
+  QE_METHOD(r, BT_Ok);
+}
