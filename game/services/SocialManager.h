@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 #include "game/services/AchievementsPlatform.h"
 
 class SocialManager : public qe::Component {
@@ -18,7 +19,7 @@ class SocialManager : public qe::Component {
   struct AchievementMap {
     struct AchievementEntry {
       std::string Name;  // also its store key in local mode
-      std::string localImage;  // sprite name
+      qe::SpriteRef localImage;
       std::string localName;
       std::string localDescription;
       std::string localised_Name;
