@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/DateText.h"
 #include "engine/time/Time.h"
@@ -64,7 +65,11 @@ void GameManager::Start() {
   if (MenuManager* mm = Screens()) mm->ShowMainMenu();
 }
 
-void GameManager::Update() {}
+void GameManager::Update() {
+  if (!registered_ || !qe::Input::BackPressed()) return;
+  // A second press while the dialog is up does nothing here.
+  if (Menu* quit = ScreenOf(&MenuManager::quitMenu); quit && !quit->onScene) quit->Show();
+}
 
 // ---- Device class
 

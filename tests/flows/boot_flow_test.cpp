@@ -14,12 +14,14 @@
 #include "app/Modules.h"
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameManager.h"
 #include "game/screens/MenuManager.h"
+#include "game/screens/QuitMenu.h"
 #include "game/screens/Shutter.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,7 @@ class GameFlow : public ::testing::Test {
     qe::HarnessOptions o;
     o.assetsDir = AssetsWithTestLevels();
     o.installers = HeadlessInstallers();
+    o.installers.push_back([](qe::Engine& e) { qe::InstallInput(e); });  // once, whoever asks first
     h = std::make_unique<qe::Harness>(o);
   }
   // From the boot scene to the main menu with the curtain open.
@@ -237,22 +240,30 @@ TEST_F(GameFlow, ProcessingScreenShownAndHiddenInOneFrameEndsHidden) {
   EXPECT_FALSE(mm->processingMenu->gameObject()->activeSelf());
 }
 
-TEST_F(GameFlow, QuitDialogButtonsWorkWhileTheGameIsPaused) {
+TEST_F(GameFlow, BackKeyOpensOneQuitDialogWhoseButtonsWorkWhileTheGameIsPaused) {
   Boot();
   qe::Time::SetTimeScale(0);
   Menu* quit = mm->quitMenu.get();
-  quit->Show();
-  h->Step(20);
+  qe::Input::PressBack();
+  h->Step(1);
+  ASSERT_TRUE(quit->onScene);
+  h->Step(10);
+  qe::Input::PressBack();  // while it is up: nothing more opens
+  h->Step(10);
+  EXPECT_TRUE(quit->onScene);
+  EXPECT_EQ(qe::FindObjectsOfType<QuitMenu>().size(), 1u);
   auto* close = quit->gameObject()->Find("Panel/Close")->GetComponent<qe::Button>();
   ASSERT_NE(close, nullptr);
-  close->onClick.Invoke();
+  EXPECT_TRUE(close->Click());
   h->StepSeconds(0.4);
-  EXPECT_FALSE(quit->onScene);
+  EXPECT_FALSE(quit->onScene) << "the closing clip runs in real time";
+  EXPECT_FALSE(quit->gameObject()->activeSelf());
   EXPECT_FALSE(h->engine().quitRequested());
 
-  quit->Show();
+  qe::Input::PressBack();
   h->Step(20);
-  quit->gameObject()->Find("Panel/Ok")->GetComponent<qe::Button>()->onClick.Invoke();
+  ASSERT_TRUE(quit->onScene);
+  EXPECT_TRUE(quit->gameObject()->Find("Panel/Ok")->GetComponent<qe::Button>()->Click());
   EXPECT_EQ(quit->ani->GetInteger("state"), 1) << "the dialog closes as the game quits";
   EXPECT_TRUE(h->engine().quitRequested());
 }
