@@ -302,7 +302,7 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
 }
 
 void InstallUi(Engine& engine) {
-  if (!engine.GetSystem<UiSystem>()) engine.AddSystem(std::make_unique<UiSystem>());
+  if (!engine.GetSystem<UiSystem>()) engine.AddSystem(std::make_unique<UiSystem>(engine));
 }
 
 bool InstallWindow(Engine& engine, const WindowOptions& o) {

@@ -34,6 +34,7 @@ struct Chain {
 struct State {
   bool ready = false;
   bool fallback = true;
+  int generation = 0;
   std::string lang;
   std::vector<Face> faces;
   std::map<std::pair<std::string, int>, int> faceIndex;
@@ -452,13 +453,17 @@ void SetLanguageHint(std::string lang) {
   for (char& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : lang)
     if (c == '_') c = '-';
+  if (S().lang != lang) ++S().generation;
   S().lang = std::move(lang);
 }
+
+int Generation() { return S().generation; }
 
 void SetFallback(bool enabled) {
   State& st = S();
   if (st.fallback == enabled) return;
   st.fallback = enabled;
+  ++st.generation;
   for (auto& [k, c] : st.chains) c.pick.clear();
 }
 

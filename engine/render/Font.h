@@ -67,6 +67,8 @@ int BestFit(TextRequest request, int minSize, int maxSize, int boxWidth, int box
 void SetLanguageHint(std::string lang);
 // Off: only the requested font draws, so characters it lacks show as boxes (tests compare).
 void SetFallback(bool enabled);
+// Changes whenever the above change what a request draws (caches of drawn texts compare it).
+int Generation();
 // Closes every open font (tests; shutdown).
 void Shutdown();
 }  // namespace Fonts

@@ -114,7 +114,8 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
 TextureView SceneRenderer::TextTexture(Handle owner, const TextRequest& request, int* missingGlyphs) {
   TextEntry& e = texts_[owner];
   e.usedFrame = stats_.frames;
-  if (!e.made || !(e.request == request)) {
+  if (!e.made || !(e.request == request) || e.fontGeneration != Fonts::Generation()) {
+    e.fontGeneration = Fonts::Generation();
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.texture = nullptr;
     e.request = request;

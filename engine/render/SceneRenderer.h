@@ -85,6 +85,7 @@ class SceneRenderer {
     int width = 0, height = 0, missing = 0;
     int64_t usedFrame = 0;
     bool made = false;
+    int fontGeneration = 0;
   };
   void EvictTexts();
 

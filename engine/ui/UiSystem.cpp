@@ -5,6 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -212,8 +214,23 @@ void UiSystem::PointerUp(Vec2 p) {
   });
 }
 
-void UiSystem::OnInput() {}
+UiSystem::UiSystem(Engine& engine) : engine_(engine) { HookInput(); }
 
-void UiSystem::OnSceneUnloading(uint32_t) {}
+void UiSystem::HookInput() {
+  if (hooked_) return;
+  InputSystem* in = engine_.GetSystem<InputSystem>();
+  if (!in) return;
+  hooked_ = true;
+  in->SetUiPointerHandler([this](Vec2 p) { return PointerDown(p); });
+  in->SetUiPointerObserver([this](PointerPhase phase, Vec2 p) {
+    if (phase == PointerPhase::Up && pointerHeld()) PointerUp(p);
+  });
+  // Taps on colliders go to what is drawn on top: sorting layer, then order.
+  in->drawOrderOf = [](GameObject* go) {
+    Renderer* r = go->GetComponent<Renderer>();
+    if (!r) r = go->GetComponentInChildren<Renderer>();
+    return r ? r->sortingLayer * 65536 + r->order : 0;
+  };
+}
 
 }  // namespace qe

@@ -52,16 +52,20 @@ GameObject* HitTest(Vec2 screenPixels);
 
 class UiSystem : public System {
  public:
+  explicit UiSystem(Engine& engine);
   // A press: true when a widget took it (the level then does not see it).
   bool PointerDown(Vec2 screenPixels);
   // The release of the press the UI took: clicks when still over the pressed widget.
   void PointerUp(Vec2 screenPixels);
   bool pointerHeld() const { return pressedObject_ != Handle{}; }
 
-  void OnInput() override;
-  void OnSceneUnloading(uint32_t) override;
+  // Takes presses, moves and releases from the input system (done by itself once both exist).
+  void HookInput();
+
+  void OnInput() override { HookInput(); }
 
  private:
+  Engine& engine_;
   Handle pressedObject_;
   bool hooked_ = false;
 };

@@ -1,0 +1,223 @@
+// A real window under Xvfb: the game opens the sandbox scene, a click sent with xdotool on its
+// button plays the click sound, and SDL's disk audio driver shows non-silent samples written
+// after the click (and none before it).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/Harness.h"
+#include "engine/audio/WavWriter.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UiSystem.h"
+
+extern char** environ;
+
+namespace qe {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool InPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A child process, ended (TERM, then KILL) when the object goes.
+class Child {
+ public:
+  Child(std::vector<std::string> args, std::vector<std::string> env, const std::string& logFile) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (auto& kv : env) {
+      const std::string key = kv.substr(0, kv.find('=') + 1);
+      std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(key, 0) == 0; });
+      envStrings.push_back(kv);
+    }
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (posix_spawnp(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~Child() { Stop(); }
+  bool running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    return true;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// Largest absolute 16-bit sample from `offset` bytes on.
+int Peak(const std::string& raw, size_t offset) {
+  int peak = 0;
+  for (size_t i = offset & ~size_t(1); i + 1 < raw.size(); i += 2) {
+    const int16_t s = int16_t(uint16_t(uint8_t(raw[i])) | uint16_t(uint8_t(raw[i + 1])) << 8);
+    peak = std::max(peak, std::abs(int(s)));
+  }
+  return peak;
+}
+
+TEST(WindowClick, ClickOnTheSandboxButtonPlaysTheSound) {
+  if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(InPath("xdotool")) << "xdotool is missing (scripts/setup installs it)";
+  const std::string binary = std::string(QUILLORY_BINARY_DIR) + "/quillory";
+  ASSERT_TRUE(fs::exists(binary)) << binary;
+
+  std::string tmpl = (fs::temp_directory_path() / "quillory-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  struct Cleanup {
+    fs::path d;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    }
+  } cleanup{dir};
+
+  // The game's assets, with a click clip of our own so the test does not hang on generated sounds.
+  const fs::path assets = dir / "assets";
+  fs::create_directories(assets / "audio");
+  for (const auto& e : fs::directory_iterator(QUILLORY_ASSETS))
+    if (e.path().filename() != "audio") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  Tone tone;
+  tone.seconds = 0.6;
+  tone.frequency = 440;
+  ASSERT_TRUE(WriteToneWav((assets / "audio" / "button_1.wav").string(), tone));
+
+  // Where the button lands in a 1280x720 window, from the same layout the game uses.
+  Vec2 click;
+  {
+    Screen::Reset();
+    HarnessOptions o;
+    o.assetsDir = assets.string();
+    o.installers.push_back([](Engine& e) { InstallUi(e); });
+    Harness h(o);
+    ASSERT_TRUE(h.Load("Sandbox"));
+    ASSERT_TRUE(Ui::ScreenCenter(h.Find("Canvas/ClickButton"), click));
+  }
+
+  int display = 97;
+  while (display < 200 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+                           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")))
+    ++display;
+  const std::string disp = ":" + std::to_string(display);
+  Child xvfb({"Xvfb", disp, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, {}, (dir / "xvfb.log").string());
+  ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10s))
+      << ReadAll((dir / "xvfb.log").string());
+
+  const std::string raw = (dir / "out.raw").string(), log = (dir / "game.log").string();
+  Child game({binary, "--assets", assets.string(), "--scene", "Sandbox", "--save-dir", (dir / "save").string(),
+              "--window", "1280x720"},
+             {"DISPLAY=" + disp, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=10",
+              "QUILLORY_FIRST_FRAME_MARK=1"},
+             log);
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(log).find("first frame drawn") != std::string::npos || !game.running(); }, 30s));
+  ASSERT_TRUE(game.running()) << ReadAll(log);
+  ASSERT_NE(ReadAll(log).find("first frame drawn"), std::string::npos) << ReadAll(log);
+
+  std::string window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string ids = Shell("DISPLAY=" + disp + " xdotool search --name '^quillory$' 2>/dev/null");
+        window = ids.substr(0, ids.find('\n'));
+        return !window.empty();
+      },
+      10s));
+
+  // The device runs silent before the click: some audio written, all of it zero.
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(raw) && fs::file_size(raw) > 44100 * 4 / 4; }, 10s));
+  const size_t before = fs::file_size(raw);
+  EXPECT_EQ(Peak(ReadAll(raw), 0), 0) << "sound before the click";
+
+  Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(click.x)) + " " +
+      std::to_string(int(click.y)) + " click 1");
+  int peak = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        peak = Peak(ReadAll(raw), before);
+        return peak > 2000;
+      },
+      10s))
+      << "peak after the click: " << peak << "\n" << ReadAll(log);
+  EXPECT_TRUE(game.running()) << ReadAll(log);
+  game.Stop();
+  xvfb.Stop();
+}
+
+}  // namespace
+}  // namespace qe
