@@ -84,6 +84,10 @@ class GameFlow : public ::testing::Test {
 
 TEST_F(GameFlow, BootEndsOnTheMainMenuWithTheMenuSceneAndWithoutTheBootScene) {
   Boot();
+  // Boot cue, background load, then the curtain's half second: bench/boot_time.sh runs this many.
+  const int64_t frames = qe::Time::frameCount();
+  RecordProperty("frames_to_main_menu", int(frames));
+  EXPECT_LE(frames, 45);
   ASSERT_NE(gm, nullptr);
   ASSERT_NE(mm, nullptr);
   EXPECT_TRUE(SceneLoaded("Menu"));

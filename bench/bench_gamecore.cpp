@@ -1,0 +1,84 @@
+// The game core's costs: a level scene's load, from the game manager's call to its first frame,
+// beside the menu scene that stays loaded.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/GameTypes.h"
+#include "app/Modules.h"
+#include "engine/app/Harness.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameManager.h"
+#include "game/screens/MenuManager.h"
+#include "game/screens/Shutter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A level of the usual size: a camera, a static ground and 40 bodies of two colliders each.
+std::string LevelText() {
+  std::string s = R"({"format": 1, "objects": [{"name": "LevelCamera", "components": [{"type": "Camera"}]},)";
+  s += R"({"name": "Ground", "position": [0, -4], "components": [{"type": "Rigidbody2D", "bodyType": 2},)"
+       R"({"type": "BoxCollider2D", "size": [20, 1]}]})";
+  for (int i = 0; i < 40; ++i) {
+    s += R"(, {"name": "Body)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 8 - 4) + ", " +
+         std::to_string(i / 8) + R"(], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [0.8, 0.8]},)"
+         R"({"type": "CircleCollider2D"}], "children": [{"name": "Visual"}]})";
+  }
+  return s + "]}";
+}
+
+std::string Assets() {
+  const fs::path dir = fs::temp_directory_path() / ("bench_gamecore_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  const fs::path shipped(QUILLORY_ASSETS);
+  for (const auto& e : fs::directory_iterator(shipped))
+    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  for (const auto& e : fs::directory_iterator(shipped / "scenes"))
+    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+  std::ofstream(dir / "scenes" / "Level_1_1.json") << LevelText();
+  return dir.string();
+}
+
+void BM_LevelLoadToFirstFrame(benchmark::State& state) {
+  RegisterGameTypes();
+  qe::HarnessOptions o;
+  o.assetsDir = Assets();
+  o.installers = HeadlessInstallers();
+  o.installers.push_back([](qe::Engine& e) { qe::InstallPhysics(e); });
+  o.installers.push_back([](qe::Engine& e) { qe::InstallInput(e); });
+  qe::Harness h(o);
+  h.Load("Preloader");
+  h.StepUntil([] { return GameManager::instance && MenuManager::instance && MenuManager::instance->mainMenu->onScene; },
+              300);
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) {
+    state.SkipWithError("the game did not boot");
+    return;
+  }
+  gm->levelType = GameManager::TypeOfGame::Level;
+  gm->currentStage = 1;
+  for (auto _ : state) {
+    gm->LoadLevel(1);
+    h.Step(1);  // the frame that creates it and runs its first Update
+    state.PauseTiming();
+    if (!qe::SceneManager::GetSceneByName("Level_1_1").isLoaded()) state.SkipWithError("the level did not load");
+    gm->t_ExitLevel();
+    h.Step(2);
+    state.ResumeTiming();
+  }
+  fs::remove_all(o.assetsDir);
+}
+BENCHMARK(BM_LevelLoadToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
