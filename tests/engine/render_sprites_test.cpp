@@ -1,0 +1,159 @@
+// Sprites: natural sizes, size buckets, rasterising once per bucket (a scale tween must not
+// rasterise every frame), the disk cache across runs, PNG pictures, straight alpha, and the
+// check that scenes name existing pictures.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/app/Harness.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneTemplate.h"
+#include "engine/time/Tween.h"
+
+namespace qe {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "quillory-sprites-XXXXXX").string();
+    ASSERT_NE(mkdtemp(t.data()), nullptr);
+    dir_ = t;
+    fs::create_directories(dir_ / "sprites");
+    Sprites::SetFolder((dir_ / "sprites").string());
+    Sprites::SetDiskCache("");
+    Write("box", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32" fill="#ff0000" fill-opacity="0.5"/></svg>)");
+    Write("viewbox", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 100"><circle cx="25" cy="50" r="20"/></svg>)");
+  }
+  void TearDown() override {
+    Sprites::SetDiskCache("");
+    Sprites::SetFolder("");
+    Sprites::Clear();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, const std::string& svg) {
+    std::ofstream(dir_ / "sprites" / (name + ".svg")) << svg;
+  }
+  static uint32_t Pixel(const Raster& r, int x, int y) {
+    return static_cast<const uint32_t*>(r.surface()->pixels)[y * (r.surface()->pitch / 4) + x];
+  }
+  fs::path dir_;
+};
+
+TEST_F(SpriteTest, SizesAndBuckets) {
+  const SpriteInfo* box = Sprites::Info("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width, 64);
+  EXPECT_EQ(box->height, 32);
+  EXPECT_TRUE(box->vector);
+  const SpriteInfo* vb = Sprites::Info("viewbox");
+  ASSERT_NE(vb, nullptr);
+  EXPECT_EQ(vb->width, 50);
+  EXPECT_EQ(vb->height, 100);
+  EXPECT_EQ(Sprites::Info("missing"), nullptr);
+  EXPECT_FALSE(Sprites::Exists("missing"));
+
+  const std::pair<float, int> buckets[] = {{0, 8}, {1, 8}, {8, 8}, {9, 16}, {100, 128}, {128, 128}, {129, 256}, {1e6f, 4096}};
+  for (auto [px, b] : buckets) EXPECT_EQ(Sprites::BucketFor(px), b) << px;
+
+  // The longest side gets the bucket; the other keeps the aspect.
+  auto r = Sprites::Rasterise("box", 128);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width(), 128);
+  EXPECT_EQ(r->height(), 64);
+  // Straight alpha: half-transparent red stays red, not darkened by premultiplication.
+  const uint32_t p = Pixel(*r, 64, 32);
+  EXPECT_EQ((p >> 16) & 255, 255u);
+  EXPECT_NEAR(double(p >> 24), 128, 1);
+  const int rendered = Sprites::stats().svgRendered;
+  EXPECT_EQ(Sprites::Rasterise("box", 100).get(), r.get()) << "same bucket, same raster";
+  EXPECT_EQ(Sprites::stats().svgRendered, rendered);
+}
+
+TEST_F(SpriteTest, DiskCacheServesALaterRunAndFollowsTheContent) {
+  Sprites::SetDiskCache((dir_ / "cache").string());
+  auto first = Sprites::Rasterise("box", 64);
+  ASSERT_TRUE(first);
+  const int rendered = Sprites::stats().svgRendered, hits = Sprites::stats().diskHits;
+  std::vector<uint32_t> before;
+  for (int y = 0; y < first->height(); ++y)
+    for (int x = 0; x < first->width(); ++x) before.push_back(Pixel(*first, x, y));
+
+  // A later run: nothing in memory, the same file.
+  Sprites::Clear();
+  auto again = Sprites::Rasterise("box", 64);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Sprites::stats().svgRendered, rendered) << "rasterised again instead of read from the cache";
+  EXPECT_EQ(Sprites::stats().diskHits, hits + 1);
+  std::vector<uint32_t> after;
+  for (int y = 0; y < again->height(); ++y)
+    for (int x = 0; x < again->width(); ++x) after.push_back(Pixel(*again, x, y));
+  EXPECT_EQ(before, after);
+
+  // Changed content is a different picture, whatever the cache holds.
+  Write("box", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32" fill="#0000ff"/></svg>)");
+  Sprites::Clear();
+  auto blue = Sprites::Rasterise("box", 64);
+  ASSERT_TRUE(blue);
+  EXPECT_EQ(Sprites::stats().svgRendered, rendered + 1);
+  EXPECT_EQ(Pixel(*blue, 32, 16) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(SpriteTest, PngPicturesKeepTheirOwnSize) {
+  std::vector<uint32_t> px(20 * 10, 0xFF00FF00);
+  ASSERT_TRUE(Platform::WritePng((dir_ / "sprites" / "green.png").string(), px.data(), 20, 10));
+  const SpriteInfo* info = Sprites::Info("green");
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(info->vector);
+  EXPECT_EQ(info->width, 20);
+  auto r = Sprites::Rasterise("green", 1024);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width(), 20);
+  EXPECT_EQ(Pixel(*r, 5, 5), 0xFF00FF00u);
+}
+
+TEST_F(SpriteTest, ScenesNameExistingPictures) {
+  auto compile = [](const std::string& sprite) {
+    const std::string text = R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": ")" +
+                             sprite + R"("}]}]})";
+    std::string error;
+    RegisterEngineTypes();
+    auto t = TemplateCache::Compile("test.json", text, false, nullptr, &error);
+    return t ? std::string() : error;
+  };
+  EXPECT_EQ(compile("box"), "");
+  EXPECT_NE(compile("nope").find("no sprite \"nope\""), std::string::npos) << compile("nope");
+}
+
+TEST_F(SpriteTest, AScaleTweenRasterisesOncePerBucketNotPerFrame) {
+  Screen::Reset();
+  HarnessOptions o;
+  o.assetsDir = dir_.string();
+  o.installers.push_back([](Engine& e) { InstallOffscreen(e, 640, 360); });
+  Harness h(o);
+  GameObject* cam = CreateGameObject("Camera");
+  cam->AddComponent<Camera>()->orthographicSize = 1.8f;  // 100 pixels a unit
+  GameObject* go = CreateGameObject("Box");
+  go->AddComponent<SpriteRenderer>()->sprite = "box";
+  h.Step(1);
+  const int before = Sprites::stats().svgRendered;
+  // 64 -> 320 pixels wide over a second: buckets 64, 128, 256, 512 at most.
+  Tweens::Scale(go, {5, 5}, 1);
+  h.Step(70);
+  EXPECT_LE(Sprites::stats().svgRendered - before, 4);
+  EXPECT_GE(Sprites::stats().svgRendered - before, 2);
+}
+
+}  // namespace
+}  // namespace qe
