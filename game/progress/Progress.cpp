@@ -8,6 +8,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/DateText.h"
 #include "engine/time/WallClock.h"
+#include "game/core/GameManager.h"
 #include "game/services/SocialManager.h"
 
 using qe::PlayerPrefs::GetInt;
@@ -71,8 +72,8 @@ std::string SkinKey(std::string_view prefix, std::string_view type, int32_t skin
 
 std::string UnlockedKey(std::string_view type) { return std::string("unloked_skin_").append(type); }
 
-// The game manager supplies this once it exists; until then the game is never in debug mode.
-bool DebugMode() { return false; }
+// The menu scene's authored flag; before the game manager exists the game is not in debug mode.
+bool DebugMode() { return GameManager::instance && GameManager::instance->debugMode; }
 
 constexpr int32_t kLevelsCounted = 100;  // results are looked up this far, whatever a stage holds
 constexpr int32_t kLevelsPerStage = 24;
