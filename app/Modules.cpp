@@ -5,7 +5,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/app/Harness.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/Key.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Platform.h"
+
+namespace {
+bool g_window = false;  // a window paces frames itself
+}
 
 std::string DefaultAssetsDir() {
   if (const char* env = std::getenv("QUILLORY_ASSETS")) return env;
@@ -24,16 +33,60 @@ std::string DefaultSaveDir() {
 }
 
 std::vector<std::function<void(qe::Engine&)>> HeadlessInstallers() {
-  return {[](qe::Engine& e) { qe::InstallAudio(e, true); }};
+  return {
+      [](qe::Engine& e) { qe::InstallPhysics(e); },
+      [](qe::Engine& e) { qe::InstallInput(e); },
+      [](qe::Engine& e) { qe::InstallUi(e); },
+      [](qe::Engine& e) { qe::InstallAudio(e, true); },
+  };
 }
 
 bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
+  qe::InstallPhysics(engine);
+  qe::InstallInput(engine);  // before the display: the UI takes presses from it
+  if (!options.lang.empty()) qe::Platform::SetLanguageOverride(options.lang);
+  g_window = false;
+  if (options.headless) {
+    if (options.offscreen) qe::InstallOffscreen(engine, qe::Screen::width(), qe::Screen::height());
+    else qe::InstallUi(engine);
+  } else {
+    qe::WindowOptions w;
+    w.fullscreen = options.fullscreen;
+    if (!options.window.empty() && !qe::ParseWindowSize(options.window, w.width, w.height)) {
+      std::fprintf(stderr, "quillory: --window takes WxH, for example 1280x720\n");
+      return false;
+    }
+    g_window = qe::InstallWindow(engine, w);
+    if (!g_window) qe::InstallUi(engine);  // no display: the game runs on without drawing
+  }
   qe::InstallAudio(engine, options.headless);
   return true;
 }
 
-qe::ScriptHooks ScriptHooksFor(qe::Engine&) { return {}; }
+qe::ScriptHooks ScriptHooksFor(qe::Engine& engine) {
+  qe::ScriptHooks h;
+  // Each input step runs its press and release frames, so the next step sees the result.
+  h.tapAt = [&engine](qe::Vec2 p) {
+    if (!qe::Input::TapAt(p)) return false;
+    engine.Step(2);
+    return true;
+  };
+  h.tapObject = [&engine](qe::GameObject* go) {
+    if (!qe::TapThroughInput(go)) return false;
+    engine.Step(2);
+    return true;
+  };
+  h.pressKey = [&engine](const std::string& name) {
+    const qe::Key k = qe::KeyFromName(name);
+    if (k == qe::Key::None || !qe::Input::PressKey(k)) return false;
+    engine.Step(2);
+    return true;
+  };
+  h.screenshot = [&engine](const std::string& path) { return qe::WriteScreenshot(engine, path); };
+  return h;
+}
 
 void WaitForNextFrame(qe::Engine& engine) {
+  if (g_window) return;
   std::this_thread::sleep_for(std::chrono::nanoseconds(engine.options().frameNanos));
 }

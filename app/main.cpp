@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 
 #include "app/GameTypes.h"
@@ -69,8 +70,12 @@ int main(int argc, char** argv) {
   qe::EngineOptions eo;
   eo.assetsDir = args.assets.empty() ? DefaultAssetsDir() : args.assets;
   eo.saveDir = args.saveDir.empty() ? DefaultSaveDir() : args.saveDir;
+  // Headless runs use fixed frames; only scripts also stop the wall clock's own pace, so that a
+  // script gives the same run on every machine and day.
   eo.deterministic = !args.script.empty() || args.headless;
-  qe::Engine engine(eo);
+  std::unique_ptr<qe::WallClock> wall;
+  if (args.script.empty()) wall = std::make_unique<qe::SystemWallClock>();
+  qe::Engine engine(eo, nullptr, std::move(wall));
 
   ModuleOptions mo;
   mo.headless = args.headless;

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+#include "engine/input/Input.h"
+#include "engine/input/Key.h"
+#include "engine/time/DateText.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
 namespace qe {
 
 Harness::Harness(HarnessOptions options) {
@@ -11,11 +17,44 @@ Harness::Harness(HarnessOptions options) {
   eo.saveDir = options.saveDir;
   eo.deterministic = true;
   eo.seed = options.seed;
+  if (!options.culture.empty() && !Culture::IsPinned()) {
+    Culture::SetCurrent(Culture::Named(options.culture));
+    pinnedCulture_ = true;
+  }
   engine_ = std::make_unique<Engine>(eo);
   for (auto& install : options.installers) install(*engine_);
 }
 
-Harness::~Harness() = default;
+Harness::~Harness() {
+  engine_.reset();
+  if (pinnedCulture_) Culture::ResetCurrent();
+}
+
+bool TapThroughInput(GameObject* go) {
+  if (!go) return false;
+  Vec2 centre;
+  if (go->GetComponent<RectTransform>() && Ui::ScreenCenter(go, centre)) return Input::TapAt(centre);
+  return Input::TapObject(go);
+}
+
+bool Harness::Tap(std::string_view nameOrPath) {
+  if (!TapThroughInput(Find(nameOrPath))) return false;
+  Step(2);
+  return true;
+}
+
+bool Harness::TapAt(Vec2 pixels) {
+  if (!Input::TapAt(pixels)) return false;
+  Step(2);
+  return true;
+}
+
+bool Harness::PressKey(std::string_view key) {
+  const Key k = KeyFromName(key);
+  if (k == Key::None || !Input::PressKey(k)) return false;
+  Step(2);
+  return true;
+}
 
 bool Harness::Load(std::string_view scene) {
   if (!engine_->LoadScene(scene, LoadSceneMode::Single)) return false;

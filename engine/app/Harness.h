@@ -14,9 +14,16 @@ struct HarnessOptions {
   std::string assetsDir;  // required
   std::string saveDir;    // empty: memory store
   uint64_t seed = 20261223;
+  // Date and time texts in tests follow this culture, not the developer's settings (unless the
+  // test pinned one itself).
+  std::string culture = "en_US.UTF-8";
   // Engine modules (physics, input, ...) to install; the app passes the same list.
   std::vector<std::function<void(Engine&)>> installers;
 };
+
+// Presses a widget at its centre, or an object at its collider's centre, through the real
+// input path (released a frame later). False when nothing shows it.
+bool TapThroughInput(GameObject* object);
 
 class Harness {
  public:
@@ -35,11 +42,19 @@ class Harness {
   // Steps until `done` holds (checked after each frame); false after `maxFrames`.
   bool StepUntil(const std::function<bool()>& done, int maxFrames);
 
+  // A tap through the real input path (UI first, then colliders), pressed and released over
+  // two frames. False when the object is not active or nothing shows it.
+  bool Tap(std::string_view nameOrPath);
+  bool TapAt(Vec2 pixels);
+  // A key press (down this frame, up the next), e.g. "Escape" for the back key.
+  bool PressKey(std::string_view key);
+
   GameObject* Find(std::string_view nameOrPath) const;  // active objects
   GameObject* FindAny(std::string_view path) const;     // also inactive, by path
 
  private:
   std::unique_ptr<Engine> engine_;
+  bool pinnedCulture_ = false;
 };
 
 }  // namespace qe

@@ -1135,7 +1135,12 @@ void Engine::Frame(int64_t realDelta) {
 
 void Engine::Step(int frames) {
   for (int i = 0; i < frames && !quit_; ++i) {
-    if (manualClock_) manualClock_->Advance(options_.frameNanos / 1000);
+    if (manualClock_) {
+      // Whole microseconds per frame, carrying the rest, so the wall clock keeps pace with game time.
+      wallRemainderNanos_ += options_.frameNanos;
+      manualClock_->Advance(wallRemainderNanos_ / 1000);
+      wallRemainderNanos_ %= 1000;
+    }
     Frame(options_.frameNanos);
   }
 }

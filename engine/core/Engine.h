@@ -212,6 +212,7 @@ class Engine {
   std::unique_ptr<KeyValueStore> store_;
   std::unique_ptr<WallClock> clock_;
   ManualWallClock* manualClock_ = nullptr;
+  int64_t wallRemainderNanos_ = 0;
   std::vector<ObjSlot> objects_;
   std::vector<uint32_t> freeObjects_;
   std::vector<CompSlot> components_;

@@ -146,6 +146,11 @@ void Culture::ResetCurrent() {
   g_current.reset();
 }
 
+bool Culture::IsPinned() {
+  std::lock_guard lock(g_mutex);
+  return g_current != nullptr;
+}
+
 const std::string& Culture::name() const { return impl_->name; }
 bool Culture::known() const { return impl_->known; }
 

@@ -31,6 +31,7 @@ class Culture {
   // Tests and tools pin the culture; ResetCurrent goes back to the device's.
   static void SetCurrent(const Culture& culture);
   static void ResetCurrent();
+  static bool IsPinned();
 
   // The locale name asked for ("" for the invariant culture).
   const std::string& name() const;
