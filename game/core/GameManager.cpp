@@ -51,6 +51,7 @@ void GameManager::Awake() {
   registered_ = true;
   timeScale = qe::Time::timeScale();
   instance = this;
+  if (tabletFromCommandLine) debugTablet = true;
   DetectDevice();
   // countExtraStar comes from the analytics manager's remote value once that manager exists.
   qe::DontDestroyOnLoad(gameObject());

@@ -15,6 +15,8 @@ class GameManager : public qe::Component {
   enum class TypeOfGame : int32_t { Puzzle = 0, Level = 1 };
 
   static qe::Ref<GameManager> instance;
+  // Set by the program for --tablet: every game manager created then takes debugTablet.
+  static inline bool tabletFromCommandLine = false;
 
   // ---- Run state
   int32_t currentStage = 0;

@@ -18,7 +18,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Time.h"
+#include "engine/time/WallClock.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/QuitMenu.h"
@@ -100,6 +102,16 @@ TEST_F(GameFlow, BootEndsOnTheMainMenuWithTheMenuSceneAndWithoutTheBootScene) {
   EXPECT_FALSE(qe::PlayerPrefs::GetString("rateMenu_time").empty());
   // The managers outlive the menu scene's own objects.
   EXPECT_NE(gm->gameObject()->sceneId(), qe::SceneManager::GetSceneByName("Menu").id);
+}
+
+TEST_F(GameFlow, BootSceneWritesTheCreditsLineWithThisYear) {
+  ASSERT_TRUE(h->Load("Preloader"));
+  qe::GameObject* credits = h->Find("Preloader/Credits");
+  ASSERT_NE(credits, nullptr);
+  const std::string year = std::to_string(qe::Clock::NowLocal().year);
+  const std::string text = credits->GetComponent<qe::Text>()->text;
+  ASSERT_GE(text.size(), year.size());
+  EXPECT_NE(text.find("-" + year + " "), std::string::npos) << text;
 }
 
 TEST_F(GameFlow, LoadLevelLoadsTheSceneBesideTheMenu) {

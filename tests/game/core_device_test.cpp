@@ -105,6 +105,22 @@ TEST(DetectDevice, PhoneOrTabletByPlatformDiagonalAndDebugFlag) {
   }
 }
 
+TEST(DetectDevice, TheTabletOptionSetsDebugTablet) {
+  ScreenReset reset;
+  RegisterGameTypes();
+  GameManager::tabletFromCommandLine = true;
+  qe::HarnessOptions o;
+  o.assetsDir = QUILLORY_ASSETS;
+  qe::Harness h(o);
+  ASSERT_TRUE(h.Load("Menu"));
+  GameManager::tabletFromCommandLine = false;
+  GameManager* gm = GameManager::instance.get();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_TRUE(gm->debugTablet);
+  EXPECT_FALSE(gm->isSmartphone);
+  EXPECT_EQ(gm->mainCanvas->referenceResolution.x, 900.0f);
+}
+
 TEST(DetectDevice, DiagonalInInches) {
   ScreenReset reset;
   qe::Screen::Set(1080, 2340, 422);

@@ -15,6 +15,7 @@
 #include "engine/audio/WavWriter.h"
 #include "engine/store/PlayerPrefs.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
 
 namespace fs = std::filesystem;
 
@@ -49,11 +50,17 @@ fs::path MakeAssets() {
   tone("Coin", 0.2, 880);
   tone("win", 0.2, 660);
   tone("button_1", 0.2, 990);
+  tone("button_2", 0.2, 1100);
+  tone("Button1", 0.2, 1200);
+  tone("Button2", 0.2, 1300);
   tone("sound_snoring", 2.0, 110);
-  const char* bank = R"("sounds": ["music", "musicMenu", "Coin", "win", "button_1", "sound_snoring"])";
+  const char* bank = R"("sounds": ["music", "musicMenu", "Coin", "win", "button_1", "button_2", "Button1", "Button2", "sound_snoring"])";
   std::ofstream(dir / "scenes" / "Sound.json")
       << R"({"format": 1, "objects": [{"name": "SoundManager", "components": [{"type": "SoundManager", )" << bank
       << "}]}]}";
+  std::ofstream(dir / "scenes" / "SoundAndGame.json")
+      << R"({"format": 1, "objects": [{"name": "GameManager", "components": [{"type": "GameManager"}]}, )"
+      << R"({"name": "SoundManager", "components": [{"type": "SoundManager", )" << bank << "}]}]}";
   std::ofstream(dir / "scenes" / "SecondSound.json")
       << R"({"format": 1, "objects": [{"name": "SoundManager2", "components": [{"type": "SoundManager", )" << bank
       << "}]}]}";
@@ -245,6 +252,30 @@ TEST_F(SoundTest, ASecondSoundManagerRemovesItselfAndTheFirstPlaysOn) {
   EXPECT_NE(qe::FindObject("SoundManager"), nullptr) << "kept alive across the scene change";
   EXPECT_TRUE(audio().IsMusicPlaying());
   EXPECT_EQ(qe::FindObjectsOfType<SoundManager>().size(), 1u);
+}
+
+// Both clips of each click come up, at the click's own volume and on its own list.
+TEST_F(SoundTest, ClickSoundsPickOneOfTwoClipsAtRandom) {
+  ASSERT_TRUE(h->Load("SoundAndGame"));
+  sm = SoundManager::instance.get();
+  GameManager* gm = GameManager::instance.get();
+  ASSERT_TRUE(sm && gm);
+  for (int i = 0; i < 20; ++i) {
+    gm->SoundClick();
+    SoundManager::Click();
+  }
+  EXPECT_GT(rec->CountPlays("Button1"), 0);
+  EXPECT_GT(rec->CountPlays("Button2"), 0);
+  EXPECT_EQ(rec->CountPlays("Button1") + rec->CountPlays("Button2"), 20);
+  EXPECT_GT(rec->CountPlays("button_1"), 0);
+  EXPECT_GT(rec->CountPlays("button_2"), 0);
+  for (const auto& e : rec->EventsOf(qe::AudioEvent::Kind::Play)) {
+    const bool game = e.clip[0] == 'B';
+    EXPECT_EQ(e.group, game ? qe::MixerGroup::FX2 : qe::MixerGroup::FXUI) << e.clip;
+    EXPECT_FLOAT_EQ(e.gain, game ? 0.3f : 0.5f) << e.clip;
+  }
+  EXPECT_EQ(sm->soundClips_ch2.size(), 20u);
+  EXPECT_EQ(sm->soundClips_ch3.size(), 20u);
 }
 
 TEST_F(SoundTest, ShortcutsDoNothingWithoutASoundManager) {
