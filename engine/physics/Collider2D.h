@@ -83,6 +83,7 @@ class Collider2D : public Component {
   bool wantsFixtures_ = false;        // between OnEnable and OnDisable
   bool onChild_ = false;              // its object is below the body's object
   uint64_t relativeVersion_ = 0;      // transform versions from its object up to the body's
+  uint64_t refusedVersion_ = 0;       // its transform chain when its geometry was last refused
   std::vector<b2Fixture*> fixtures_;  // several for an edge chain (one per segment)
   physics::FixtureTag tag_;
 };

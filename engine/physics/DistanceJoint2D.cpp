@@ -28,10 +28,9 @@ void DistanceJoint2D::SetMaxDistanceOnly(bool rope) {
 }
 
 b2Joint* DistanceJoint2D::Make(b2World& world, b2Body* self, b2Body* other, Vec2 wa, Vec2 wc) {
-  if (autoConfigureDistance_) {
+  if (autoConfigureDistance_ && configuring()) {
     const float d = (wa - wc).Length();
     distance_ = d < 0.005f ? 0.005f : d;
-    autoConfigureDistance_ = false;  // taken once; a remade joint keeps it
   }
   b2DistanceJointDef d;
   d.bodyA = self;

@@ -19,6 +19,7 @@ void Joint2D::OnDisable() {
 }
 
 void Joint2D::Remake() {
+  configured_ = false;
   if (!wantsJoint_) return;
   if (PhysicsSystem* sys = PhysicsSystem::Get()) sys->RemakeJoint(this);
 }

@@ -5,8 +5,10 @@
 // when either body is remade.
 //
 // `anchor` is in this object's local space; `connectedAnchor` in the connected body's object
-// space (in world space without one). With autoConfigureConnectedAnchor the connected anchor
-// is taken from where `anchor` is when the joint is made.
+// space (in world space without one). With autoConfigureConnectedAnchor (on by default, off
+// for DistanceJoint2D) the connected anchor
+// is taken from where `anchor` is when the joint is first made with its current settings; a
+// joint remade because a body was rebuilt keeps it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -36,12 +38,18 @@ class Joint2D : public Component {
   static void Describe(Reflect<Joint2D> r);
 
  protected:
+  // Hinges and welds take their connected anchor where the anchor is; a distance joint
+  // (autoAnchor false) ties to the connected body's origin unless told otherwise.
+  explicit Joint2D(bool autoAnchor = true) : autoConfigureConnectedAnchor_(autoAnchor) {}
   // Makes the Box2D joint between `self` and `other` (never the same body), anchors in world
   // units. Called by the physics system outside any step.
   virtual b2Joint* Make(b2World& world, b2Body* self, b2Body* other, Vec2 worldAnchor, Vec2 worldConnectedAnchor) = 0;
   // Settings changed: the joint is remade (or adjusted in place by the subclass).
   void Remake();
   b2Joint* joint() const { return joint_; }
+  // True when the joint is being made after its settings changed (auto values are measured
+  // again); false when it is remade because a body was rebuilt (they are kept).
+  bool configuring() const { return !configured_; }
 
  private:
   friend class PhysicsSystem;
@@ -52,6 +60,7 @@ class Joint2D : public Component {
   bool enableCollision_ = false;
 
   bool wantsJoint_ = false;  // between OnEnable and OnDisable
+  bool configured_ = false;  // auto anchor and distance measured for the current settings
   b2Joint* joint_ = nullptr;
 };
 

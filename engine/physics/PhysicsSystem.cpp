@@ -621,7 +621,9 @@ bool PhysicsSystem::BuildFixtures(Collider2D* c, BodyRec* r) {
   }
   if (!err.empty()) {
     Log::Error("Physics: " + cobj->Path() + ": " + c->type()->name + ": " + err +
-               " (after its object's scale); the collider takes no part");
+               " (after its object's scale); the collider takes no part until that changes");
+    c->refusedVersion_ = ChainVersion(cobj);
+    if (std::find(refused_.begin(), refused_.end(), c->handle()) == refused_.end()) refused_.push_back(c->handle());
     return false;
   }
   c->tag_.sensor = c->isTrigger_;
@@ -861,10 +863,9 @@ bool PhysicsSystem::TryJoint(Joint2D* j) {
   }
   const Vec2 wa = go->transform.TransformPoint(j->anchor_);
   Vec2 wc;
-  if (j->autoConfigureConnectedAnchor_) {
+  if (j->autoConfigureConnectedAnchor_ && !j->configured_) {
     wc = wa;
     j->connectedAnchor_ = other ? other->transform().InverseTransformPoint(wa) : wa;
-    j->autoConfigureConnectedAnchor_ = false;  // taken once; a remade joint keeps it
   } else {
     wc = other ? other->transform().TransformPoint(j->connectedAnchor_) : j->connectedAnchor_;
   }
@@ -876,6 +877,7 @@ bool PhysicsSystem::TryJoint(Joint2D* j) {
   if (!bj) return true;
   bj->GetUserData().pointer = PackHandle(j->handle());
   j->joint_ = bj;
+  j->configured_ = true;
   w->joints.push_back(j->handle());
   return true;
 }
@@ -904,7 +906,9 @@ void PhysicsSystem::SyncBeforeStep(World& w, float dt) {
           r->lastPos = p;
           r->lastAngle = a;
         } else {
-          Log::Error("Physics: " + go->Path() + ": moved to a position or rotation that is not a usable number; the body stays");
+          Log::Error("Physics: " + go->Path() + ": moved to a position or rotation that is not a usable number; it goes back");
+          go->transform.SetPositionAndRotation(r->lastPos, r->lastAngle);
+          r->chainVersion = ChainVersion(go);
         }
       }
       const Vec2 s = go->transform.lossyScale();
@@ -975,10 +979,26 @@ void PhysicsSystem::WriteBack(World& w) {
       if (GameObject* go = engine_.ResolveObject(up->object)) up->chainVersion = ChainVersion(go);
 }
 
+void PhysicsSystem::RetryRefused() {
+  if (refused_.empty()) return;
+  const std::vector<Handle> now = refused_;
+  for (Handle h : now) {
+    auto* c = Resolve<Collider2D>(h);
+    if (!c || !c->wantsFixtures_ || c->body_) {
+      std::erase(refused_, h);
+      continue;
+    }
+    if (ChainVersion(c->gameObject()) == c->refusedVersion_) continue;
+    std::erase(refused_, h);
+    AttachCollider(c);  // refused again: back on the list with the new version
+  }
+}
+
 void PhysicsSystem::OnFixedStep(int64_t stepNanos) {
   if (stepNanos <= 0) return;
   const float dt = float(double(stepNanos) / 1e9);
   TryPendingJoints();
+  RetryRefused();
   const size_t n = worlds_.size();
   for (size_t i = 0; i < n && i < worlds_.size(); ++i) {
     World* w = worlds_[i].get();
@@ -1045,6 +1065,7 @@ void PhysicsSystem::OnShutdown() {
   }
   worlds_.clear();
   pendingJoints_.clear();
+  refused_.clear();
   deferred_.clear();
 }
 

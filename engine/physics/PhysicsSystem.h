@@ -118,6 +118,7 @@ class PhysicsSystem : public System {
   Rigidbody2D* FindAttachedRigidbody(const Collider2D* c) const;
   bool TryJoint(Joint2D* j);
   void TryPendingJoints();
+  void RetryRefused();
   void SyncBeforeStep(physics::World& w, float dt);
   void WriteBack(physics::World& w);
   void Migrate(Handle component);
@@ -129,6 +130,7 @@ class PhysicsSystem : public System {
   Vec2 gravity_{0, -9.81f};
   std::vector<std::unique_ptr<physics::World>> worlds_;  // creation order
   std::vector<Handle> pendingJoints_;
+  std::vector<Handle> refused_;  // colliders whose geometry was bad; retried when their transform changes
   std::vector<std::function<void()>> deferred_;
   uint64_t nextId_ = 1;
   int64_t steps_ = 0;

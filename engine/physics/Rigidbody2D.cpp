@@ -56,6 +56,9 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     b->SetType(t);  // recomputes mass from (zero) densities: put ours back
     PhysicsSystem::ApplyMass(rb->rec_);
     b->SetAwake(true);
+    // SetType dropped the body's contacts; find them again now, so a touch that goes on is
+    // touching again at the next step instead of ending there and starting a step later.
+    const_cast<b2ContactManager&>(b->GetWorld()->GetContactManager()).FindNewContacts();
   });
 }
 
