@@ -1,7 +1,11 @@
 // The shutter and the screen registry on the shipped menu scene, timed in frames of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 #include "app/GameTypes.h"
 #include "engine/app/Harness.h"
@@ -10,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuManager.h"
+#include "game/screens/QuitMenu.h"
 #include "game/screens/Shutter.h"
 
 namespace {
@@ -130,6 +135,38 @@ TEST_F(ShutterTest, LogoShowsLoadingOnWhiteOtherwiseBlack) {
   EXPECT_FALSE(shutter->logo->activeSelf());
   EXPECT_FALSE(shutter->textField->activeSelf());
   EXPECT_EQ(shutter->bg->color, qe::Color::Black());
+}
+
+}  // namespace
+
+namespace {
+
+// A scene of its own: a screen that starts off, and two screens of the same name.
+TEST(MenuRegistry, OnlyScreensThatAreOnRegisterAndALaterNameReplaces) {
+  RegisterGameTypes();
+  const std::string dir = ::testing::TempDir() + "/registry_assets_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/Registry.json") << R"({"format": 1, "objects": [
+    {"name": "MenuManager", "components": [{"type": "MenuManager", "settingsMenu": "@off"}]},
+    {"id": "first", "name": "Twin", "components": [{"type": "Menu"}]},
+    {"id": "off", "name": "Settings", "active": false, "components": [{"type": "Menu"}]},
+    {"id": "second", "name": "Twin", "components": [{"type": "QuitMenu"}]}]})";
+  qe::HarnessOptions o;
+  o.assetsDir = dir;
+  qe::Harness h(o);
+  ASSERT_TRUE(h.Load("Registry"));
+  MenuManager* mm = MenuManager::instance.get();
+  ASSERT_NE(mm, nullptr);
+  ASSERT_EQ(mm->screens.size(), 1u);
+  EXPECT_EQ(mm->screens[0].first, "Twin");
+  EXPECT_EQ(mm->screens[0].second->type()->name, "QuitMenu");
+  EXPECT_EQ(h.Find("Twin"), nullptr) << "both twins start hidden";
+  Menu* settings = mm->settingsMenu.get();
+  ASSERT_NE(settings, nullptr);
+  settings->Show();
+  EXPECT_TRUE(settings->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(settings->onScene);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

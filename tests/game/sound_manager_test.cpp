@@ -61,6 +61,9 @@ fs::path MakeAssets() {
   std::ofstream(dir / "scenes" / "SoundAndGame.json")
       << R"({"format": 1, "objects": [{"name": "GameManager", "components": [{"type": "GameManager"}]}, )"
       << R"({"name": "SoundManager", "components": [{"type": "SoundManager", )" << bank << "}]}]}";
+  std::ofstream(dir / "scenes" / "SoundWithMusic.json")
+      << R"({"format": 1, "objects": [{"name": "SoundManager", "components": [{"type": "SoundManager", )"
+      << R"("playMusicOnStart": true, "deleayPlayMusicOnStart": 1, )" << bank << "}]}]}";
   std::ofstream(dir / "scenes" / "SecondSound.json")
       << R"({"format": 1, "objects": [{"name": "SoundManager2", "components": [{"type": "SoundManager", )" << bank
       << "}]}]}";
@@ -276,6 +279,15 @@ TEST_F(SoundTest, ClickSoundsPickOneOfTwoClipsAtRandom) {
   }
   EXPECT_EQ(sm->soundClips_ch2.size(), 20u);
   EXPECT_EQ(sm->soundClips_ch3.size(), 20u);
+}
+
+TEST_F(SoundTest, StartUpMusicBeginsAfterItsDelayInGameTime) {
+  ASSERT_TRUE(h->Load("SoundWithMusic"));
+  h->Step(58);
+  EXPECT_FALSE(audio().IsMusicPlaying());
+  h->Step(2);
+  EXPECT_TRUE(audio().IsMusicPlaying());
+  EXPECT_EQ(audio().MusicName(), "music");
 }
 
 TEST_F(SoundTest, ShortcutsDoNothingWithoutASoundManager) {
