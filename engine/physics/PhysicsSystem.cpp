@@ -81,6 +81,12 @@ template <class T>
 T* Resolve(Handle h) {
   return dynamic_cast<T*>(detail::ResolveComponent(h));
 }
+// For handles whose type is known by construction (a generation never names another
+// component): the hot paths skip the dynamic_cast.
+template <class T>
+T* As(Handle h) {
+  return static_cast<T*>(detail::ResolveComponent(h));
+}
 
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
 
@@ -661,6 +667,7 @@ bool PhysicsSystem::BuildFixtures(Collider2D* c, BodyRec* r) {
   }
   c->body_ = r;
   c->onChild_ = !same;
+  r->childColliders = r->childColliders || !same;
   c->relativeVersion_ = same ? 0 : ChainVersion(cobj, bobj);
   return true;
 }
@@ -917,11 +924,12 @@ void PhysicsSystem::SyncBeforeStep(World& w, float dt) {
         rebuild.insert(rebuild.end(), r->colliders.begin(), r->colliders.end());
       }
     }
-    for (Handle h : r->colliders)
-      if (auto* c = Resolve<Collider2D>(h); c && c->onChild_ && ChainVersion(c->gameObject(), go) != c->relativeVersion_)
-        rebuild.push_back(h);
+    if (r->childColliders)
+      for (Handle h : r->colliders)
+        if (auto* c = As<Collider2D>(h); c && c->onChild_ && ChainVersion(c->gameObject(), go) != c->relativeVersion_)
+          rebuild.push_back(h);
     if (r->ownedByCollider) continue;
-    auto* rb = Resolve<Rigidbody2D>(r->component);
+    auto* rb = As<Rigidbody2D>(r->component);
     if (!rb || (!rb->hasMove_ && !rb->hasMoveRotation_)) continue;
     b2Body* b = r->body;
     const b2Vec2 cur = b->GetPosition();

@@ -47,6 +47,7 @@ struct BodyRec {
   Vec2 lastPos;                  // pose last written to or read from the transform
   float lastAngle = 0;           // degrees
   bool nested = false;           // an ancestor object has a body too (written back twice)
+  bool childColliders = false;   // some collider sits on a child object (its pose is watched)
   bool moving = false;           // a kinematic MovePosition is in this step
   Vec2 keptVelocity;             // the velocity to restore after that move
   float keptAngular = 0;         // radians per second
