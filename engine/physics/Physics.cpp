@@ -5,8 +5,10 @@
 
 namespace qe {
 
+void RegisterPhysicsTypes();
+
 void InstallPhysics(Engine& engine) {
-  RegisterEngineTypes();
+  RegisterPhysicsTypes();
   if (!engine.GetSystem<PhysicsSystem>()) engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
 }
 

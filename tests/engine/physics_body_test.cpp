@@ -296,4 +296,30 @@ TEST_F(PhysicsTest, DistanceAndFixedJointsKeepTheirBodiesTogether) {
   EXPECT_TRUE(weld->isConnected());
 }
 
+// ---- Worlds follow scenes -------------------------------------------------------------------
+
+TEST_F(PhysicsTest, EachSceneHasItsWorldAndAnUnloadTakesItAway) {
+  ASSERT_TRUE(harness().Load("TapMenu"));
+  ASSERT_TRUE(engine().LoadScene("TapLevel", LoadSceneMode::Additive));
+  engine().Step(1);
+  const uint32_t menu = engine().FindScene("TapMenu"), level = engine().FindScene("TapLevel");
+  EXPECT_EQ(physics().SceneIds(), (std::vector<uint32_t>{menu, level}));
+  GameObject* owl = harness().Find("Owl");
+  auto* rb = owl->GetComponent<Rigidbody2D>();
+  ASSERT_TRUE(rb->isSimulated());
+  // Kept alive: its body moves to the kept scene's world at the next step.
+  DontDestroyOnLoad(owl);
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  StepPhysics(1);
+  EXPECT_EQ(physics().BodyCount(level), 0u);
+  EXPECT_EQ(physics().BodyCount(engine().keptAliveScene()), 1u);
+  engine().UnloadSceneAsync(level);
+  engine().Step(3);
+  EXPECT_EQ(physics().SceneIds(), (std::vector<uint32_t>{menu, engine().keptAliveScene()}));
+  EXPECT_TRUE(rb->isSimulated());
+  const float y = owl->transform.position().y;
+  StepPhysics(5);
+  EXPECT_LT(owl->transform.position().y, y);  // still falling in its new world
+}
+
 }  // namespace
