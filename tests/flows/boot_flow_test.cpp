@@ -112,6 +112,8 @@ TEST_F(GameFlow, BootSceneWritesTheCreditsLineWithThisYear) {
   const std::string text = credits->GetComponent<qe::Text>()->text;
   ASSERT_GE(text.size(), year.size());
   EXPECT_NE(text.find("-" + year + " "), std::string::npos) << text;
+  // Let the boot finish: its load poll is still waiting.
+  EXPECT_TRUE(h->StepUntil([&] { return MainMenuUp(); }, 300));
 }
 
 TEST_F(GameFlow, LoadLevelLoadsTheSceneBesideTheMenu) {
