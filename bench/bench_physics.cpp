@@ -68,6 +68,12 @@ std::string AssetsDir() {
     f << "\n]}\n";
     return d.string();
   }();
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup;
   return dir;
 }
 
