@@ -191,7 +191,8 @@ class WindowDisplay final : public DisplaySystem {
 
   void Pace() {
     using clock = std::chrono::steady_clock;
-    const int fps = Platform::TargetFrameRate() > 0 ? Platform::TargetFrameRate() : 60;
+    const int fps = Platform::TargetFrameRate();
+    if (fps <= 0) return;  // unpaced: as fast as vsync lets it (benchmarks)
     const auto period = std::chrono::nanoseconds(1'000'000'000LL / fps);
     const auto now = clock::now();
     if (next_.time_since_epoch().count() == 0 || next_ + period < now) next_ = now;

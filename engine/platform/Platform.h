@@ -131,7 +131,8 @@ void SetDataFolderOverride(std::string folder);
 PlatformKind Kind();
 // Writes 0xAARRGGBB pixels as a PNG, creating folders on the way; replaces an existing file.
 bool WritePng(const std::string& path, const uint32_t* argb, int width, int height);
-// The frame rate the loop paces to (60 unless changed); a window with vsync still paces to it.
+// The frame rate a window paces to (60 unless changed), vsync or not; 0 or less: no pacing
+// beyond vsync.
 int TargetFrameRate();
 void SetTargetFrameRate(int fps);
 }  // namespace Platform

@@ -184,7 +184,7 @@ void ClipTo(SDL_Renderer* r, const Camera& cam) {
   const float W = float(Screen::width()), H = float(Screen::height());
   const Rect& v = cam.viewport;
   if (v.x <= 0 && v.y <= 0 && v.w >= 1 && v.h >= 1) {
-    SDL_RenderSetClipRect(r, nullptr);
+    if (SDL_RenderIsClipEnabled(r)) SDL_RenderSetClipRect(r, nullptr);
     return;
   }
   SDL_Rect rect{int(std::lround(v.x * W)), int(std::lround((1 - v.y - v.h) * H)), int(std::lround(v.w * W)),
@@ -231,20 +231,32 @@ std::vector<Item> Collect(const std::vector<Camera*>& cams) {
 void SceneRenderer::DrawFrame() {
   stats_.spritesDrawn = 0;
   stats_.textsDrawn = 0;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const std::vector<Camera*> cams = Camera::AllCameras();
+  auto coversScreen = [](const Camera* c) {
+    const Rect& v = c->viewport;
+    return c->clearFlags == CameraClear::SolidColor && v.x <= 0 && v.y <= 0 && v.w >= 1 && v.h >= 1;
+  };
+  if (cams.empty() || !coversScreen(cams[0])) SDL_RenderClear(renderer_);
   const std::vector<Item> items = Collect(cams);
-  for (const Camera* cam : cams) {
-    ClearViewport(renderer_, *cam);
+  for (size_t i = 0; i < cams.size(); ++i) {
+    const Camera* cam = cams[i];
+    if (i == 0 && coversScreen(cam)) {
+      // The first camera covers the screen: one clear to its colour instead of two passes.
+      const Rgba8 c = ToRgba8(cam->backgroundColor);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderClear(renderer_);
+    } else {
+      ClearViewport(renderer_, *cam);
+    }
     ClipTo(renderer_, *cam);
     DrawContext ctx(*this, cam);
     for (const Item& it : items)
       if (it.cam == cam) it.r->Draw(ctx);
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
   DrawUi(*this);
   ++stats_.frames;
   EvictTexts();

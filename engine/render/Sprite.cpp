@@ -286,7 +286,8 @@ bool Exists(std::string_view name) { return Info(name) != nullptr; }
 
 int BucketFor(float pixels) {
   int b = 8;
-  while (b < pixels && b < 4096) b *= 2;
+  // A hair over a power of two (float noise in a size worked out from scales) stays in it.
+  while (float(b) < pixels - 0.01f && b < 4096) b *= 2;
   return b;
 }
 

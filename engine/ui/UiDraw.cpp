@@ -39,7 +39,8 @@ void DrawQuad(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect rc,
                        std::max(1, int(std::lround((uv.v1 - uv.v0) * tex.height)))};
     SDL_SetTextureColorMod(tex.texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex.texture, col.a);
-    SDL_RenderCopyExF(r, tex.texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    const bool whole = uv.u0 == 0 && uv.v0 == 0 && uv.u1 == 1 && uv.v1 == 1;
+    SDL_RenderCopyExF(r, tex.texture, whole ? nullptr : &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     return;
   }
   const SDL_Color c{col.r, col.g, col.b, col.a};
