@@ -5,9 +5,11 @@
 // Each game subsystem registers its component classes in a function of its own.
 void RegisterProgressTypes();
 void RegisterCoreTypes();
+void RegisterLevelTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
   RegisterProgressTypes();
   RegisterCoreTypes();
+  RegisterLevelTypes();
 }

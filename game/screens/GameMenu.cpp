@@ -1,0 +1,76 @@
+#include "game/screens/GameMenu.h"
+
+#include "engine/core/GameObject.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/level/Universe.h"
+
+namespace {
+bool SkipOffered() {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->shouldShowSkipLevel();
+}
+void SetOn(const qe::ObjRef& o, bool on) {
+  if (qe::GameObject* go = o.get()) go->SetActive(on);
+}
+}  // namespace
+
+const qe::SpriteRef* GameMenu::StageSprite(int stage) const {
+  const qe::SpriteRef* all[] = {&stage1, &stage2, &stage3, &stage4, &stage5, &stage6, &stage7};
+  return stage >= 1 && stage <= 7 ? all[stage - 1] : nullptr;
+}
+
+bool GameMenu::TimerShown() const {
+  qe::GameObject* t = timer.get();
+  return t && t->activeSelf();
+}
+
+void GameMenu::Show() {
+  Menu::Show();
+  int stage = 0;
+  if (GameManager* gm = GameManager::instance.get()) {
+    stage = gm->currentStage;
+    if (gm->levelType == GameManager::TypeOfGame::Puzzle)
+      if (Universe* u = Universe::instance.get()) stage = u->GetWorldInt();
+  }
+  if (const qe::SpriteRef* s = StageSprite(stage)) {
+    if (qe::Image* i = sr_item.get()) i->sprite = *s;
+    if (qe::Image* i = sr_shadow.get()) i->sprite = *s;
+  }
+  ShowSkip();
+}
+
+void GameMenu::ShowSkip() {
+  const bool on = SkipOffered();
+  SetOn(skipButton, on);
+  SetOn(skipText, on);
+}
+
+void GameMenu::OnRepaint() { ShowSkip(); }
+
+void GameMenu::BT_Restart() {
+  SoundManager::StopSfx("snoring");
+  if (GameManager* gm = GameManager::instance.get()) {
+    gm->SoundClick();
+    gm->RestartLevel();
+  }
+}
+
+void GameMenu::Describe(qe::Reflect<GameMenu> r) {
+  QE_FIELD(r, item);
+  QE_FIELD(r, itemCollected);
+  QE_FIELD(r, timer);
+  QE_FIELD(r, timerText);
+  QE_FIELD(r, stage1);
+  QE_FIELD(r, stage2);
+  QE_FIELD(r, stage3);
+  QE_FIELD(r, stage4);
+  QE_FIELD(r, stage5);
+  QE_FIELD(r, stage6);
+  QE_FIELD(r, stage7);
+  QE_FIELD(r, sr_item);
+  QE_FIELD(r, sr_shadow);
+  QE_FIELD(r, skipButton);
+  QE_FIELD(r, skipText);
+  QE_METHOD(r, BT_Restart);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The overlay over a running level: the item and countdown icons that the level's objects and
+// controller switch, the countdown text, the skip offer.
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/screens/Menu.h"
+
+class GameMenu : public Menu {
+ public:
+  qe::ObjRef item;
+  qe::ObjRef itemCollected;
+  qe::ObjRef timer;
+  qe::Ref<qe::Text> timerText;
+  qe::SpriteRef stage1, stage2, stage3, stage4, stage5, stage6, stage7;
+  qe::Ref<qe::Image> sr_item;
+  qe::Ref<qe::Image> sr_shadow;
+  qe::ObjRef skipButton;
+  qe::ObjRef skipText;
+
+  void Show() override;
+  void OnRepaint() override;
+  void BT_Restart();
+
+  // The item picture of a stage (1 to 7), null for any other number.
+  const qe::SpriteRef* StageSprite(int stage) const;
+  bool TimerShown() const;
+
+  static void Describe(qe::Reflect<GameMenu> r);
+
+ private:
+  void ShowSkip();
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Level tests: the shipped assets with the fixture levels of tests/fixtures/level/scenes beside
+// the shipped scenes, and a menu scene that also holds the in-level and win screens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameTypes.h"
+#include "app/Modules.h"
+#include "engine/app/Harness.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+
+namespace level_test {
+
+namespace fs = std::filesystem;
+
+inline fs::path FixtureDir() { return fs::path(QUILLORY_FIXTURES) / "level"; }
+
+// The menu scene with the fixture's GameMenu and WinMenu objects under its canvas.
+inline void WriteMenuWithScreens(const fs::path& shippedMenu, const fs::path& to) {
+  std::ifstream in(shippedMenu);
+  nlohmann::json menu = nlohmann::json::parse(in);
+  std::ifstream sin(FixtureDir() / "screens.json");
+  nlohmann::json screens = nlohmann::json::parse(sin);
+  for (auto& o : menu["objects"]) {
+    if (o.value("name", "") == "Canvas")
+      for (auto& s : screens["objects"]) o["children"].push_back(s);
+    if (o.value("name", "") == "MenuManager")
+      for (auto& c : o["components"])
+        if (c.value("type", "") == "MenuManager") {
+          c["gameMenu"] = "@gameMenu";
+          c["winMenu"] = "@winMenu";
+        }
+  }
+  std::ofstream(to) << menu.dump(2);
+}
+
+inline std::string LevelAssets() {
+  static std::string made;
+  if (!made.empty()) return made;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("level_assets_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  const fs::path shipped(QUILLORY_ASSETS);
+  for (const auto& e : fs::directory_iterator(shipped))
+    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  for (const auto& e : fs::directory_iterator(shipped / "scenes"))
+    if (e.path().filename() != "Menu.json") fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(FixtureDir() / "scenes"))
+    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+  WriteMenuWithScreens(shipped / "scenes" / "Menu.json", dir / "scenes" / "Menu.json");
+  made = dir.string();
+  return made;
+}
+
+inline std::unique_ptr<qe::Harness> MakeHarness() {
+  RegisterGameTypes();
+  qe::HarnessOptions o;
+  o.assetsDir = LevelAssets();
+  o.installers = HeadlessInstallers();
+  o.installers.push_back([](qe::Engine& e) { qe::InstallInput(e); });
+  return std::make_unique<qe::Harness>(o);
+}
+
+template <class T>
+T* Comp(qe::Harness& h, std::string_view name) {
+  qe::GameObject* go = h.FindAny(name);
+  if (!go) go = h.Find(name);
+  return go ? go->GetComponent<T>() : nullptr;
+}
+
+}  // namespace level_test
