@@ -13,6 +13,7 @@
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameManager.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   mo.offscreen = args.headless && (!args.screenshot.empty() || !args.script.empty());
   if (!InstallModules(engine, mo)) return 1;
 
+  GameManager::tabletFromCommandLine = args.tablet;
   if (!engine.LoadScene(args.scene, qe::LoadSceneMode::Single))
     qe::Log::Error("quillory: the scene \"" + args.scene + "\" did not load; running on without it");
 

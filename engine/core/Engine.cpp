@@ -123,6 +123,8 @@ void Engine::ShutdownAll() {
   FlushDestroyed();
   for (auto& s : systems_) s.system->OnShutdown();
   systems_.clear();
+  for (auto& r : routines_)
+    if (r.h) r.h.destroy();  // a waiting routine's frame would leak otherwise
   routines_.clear();
   detail::ForEachType([](TypeInfo& t) {
     for (auto& clear : t.clearStatics) clear();

@@ -269,3 +269,17 @@ TEST(Random, NamedStreamsAreIndependentAndRepeatable) {
 }
 
 }  // namespace
+
+TEST(Routines, AnEngineShutDownWithWaitingRoutinesFreesThem) {
+  // LeakSanitizer (in the sanitizer run) reports the frames if they are not destroyed.
+  int done = 0;
+  {
+    qe::Harness h(probes::Options());
+    ASSERT_TRUE(h.Load("Lifecycle"));
+    auto* p = h.Find("B")->GetComponent<Probe>();
+    p->StartCoroutine(p->WaitGame(100.0, &done));
+    p->StartCoroutine(p->Nested(&done));
+    EXPECT_EQ(h.engine().liveRoutines(), 3u);
+  }
+  EXPECT_EQ(done, 0);
+}
