@@ -1,0 +1,154 @@
+// Whole game headless with the fixture levels: boot into the menu scene, enter a level, play
+// the owl-penguin-elephant chain to the win screen, lose into a restart.
+#include <gtest/gtest.h>
+
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "game/core/GameManager.h"
+#include "game/level/Elephant.h"
+#include "game/level/Universe.h"
+#include "game/level_support.h"
+#include "game/screens/GameMenu.h"
+#include "game/screens/MenuManager.h"
+#include "game/screens/Shutter.h"
+#include "game/screens/WinMenu.h"
+
+using namespace level_test;
+
+namespace {
+
+bool SceneLoaded(const char* name) { return qe::SceneManager::GetSceneByName(name).isLoaded(); }
+
+class LevelFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h = MakeHarness();
+    ASSERT_TRUE(h->Load("Preloader"));
+    ASSERT_TRUE(h->StepUntil(
+        [&] {
+          MenuManager* m = MenuManager::instance.get();
+          return m && m->mainMenu && m->mainMenu->onScene && !m->shutter->gameObject()->activeSelf() &&
+                 !SceneLoaded("Preloader");
+        },
+        300));
+    gm = GameManager::instance.get();
+    mm = MenuManager::instance.get();
+    game = dynamic_cast<GameMenu*>(mm->gameMenu.get());
+    win = dynamic_cast<WinMenu*>(mm->winMenu.get());
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(game->onScene);
+    EXPECT_FALSE(win->onScene);
+  }
+  // As the level selection enters a level (behind its closed curtain).
+  void Enter(int level) {
+    mm->mainMenu->Hide();
+    gm->levelType = GameManager::TypeOfGame::Level;
+    gm->LoadLevel(level);
+    ASSERT_TRUE(h->StepUntil([&] { return Universe::instance && Universe::instance->canTap; }, 60));
+    u = Universe::instance.get();
+    h->StepSeconds(0.6);  // the curtain opens
+    ASSERT_FALSE(mm->shutter->gameObject()->activeSelf());
+  }
+  bool On(const qe::ObjRef& o) const { return o && o->activeSelf(); }
+  void PlayChain() {
+    ASSERT_TRUE(h->Tap("Owl"));
+    ASSERT_TRUE(h->StepUntil([&] { return win->onScene; }, 240));
+  }
+
+  std::unique_ptr<qe::Harness> h;
+  GameManager* gm = nullptr;
+  MenuManager* mm = nullptr;
+  GameMenu* game = nullptr;
+  WinMenu* win = nullptr;
+  Universe* u = nullptr;
+};
+
+TEST_F(LevelFlow, TheChainWinsWithAllThreeStars) {
+  Enter(1);
+  EXPECT_TRUE(game->onScene);
+  EXPECT_TRUE(On(game->item));   // the level has an item
+  EXPECT_TRUE(On(game->timer));  // and a countdown
+  EXPECT_FALSE(On(game->itemCollected));
+  EXPECT_EQ(game->timerText->text, "10");
+  EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead
+  EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), "Level_1_1");
+  PlayChain();
+  EXPECT_TRUE(u->stateDone);
+  EXPECT_FALSE(u->canTap);
+  EXPECT_FALSE(game->onScene);
+  EXPECT_TRUE(On(win->star1));
+  EXPECT_TRUE(On(win->star2));
+  EXPECT_TRUE(On(win->star3));
+  EXPECT_EQ(win->countOfStars, 3);
+  EXPECT_LT(u->currTimer, 10);  // counting since the tap on the owl
+  EXPECT_GT(u->currTimer, 0);
+  EXPECT_EQ(game->timerText->text, std::to_string(u->currTimer));
+  EXPECT_TRUE(On(game->itemCollected));
+  EXPECT_EQ(Comp<Elephant>(*h, "Elephant")->otherAnimal->name, "Penguin");
+}
+
+TEST_F(LevelFlow, NoTimerStarOnceTheCountdownRanOut) {
+  Enter(1);
+  u->currTimer = 0;
+  PlayChain();
+  EXPECT_TRUE(On(win->star1));
+  EXPECT_TRUE(On(win->star2));
+  EXPECT_FALSE(On(win->star3));
+  EXPECT_EQ(win->countOfStars, 2);
+}
+
+TEST_F(LevelFlow, ALevelWithoutItemOrTimerGivesOneStar) {
+  Enter(2);
+  EXPECT_FALSE(On(game->item));
+  EXPECT_FALSE(On(game->timer));
+  EXPECT_EQ(u->currTimer, 1);
+  PlayChain();
+  EXPECT_TRUE(On(win->star1));
+  EXPECT_FALSE(On(win->star2));
+  EXPECT_FALSE(On(win->star3));  // the timer icon is off although currTimer is 1
+  EXPECT_FALSE(On(win->star3OnScene));
+}
+
+TEST_F(LevelFlow, ThreeStarsWithoutARatingPromptShowTheWinScreen) {
+  Enter(1);
+  u->ShowAuto();
+  EXPECT_TRUE(win->onScene);
+}
+
+TEST_F(LevelFlow, ALossRestartsTheLevelBehindTheShutter) {
+  Enter(1);
+  const uint32_t before = qe::SceneManager::GetSceneByName("Level_1_1").id;
+  const int restarts = gm->countOfRestarts;
+  auto* rb = Comp<qe::Rigidbody2D>(*h, "Penguin");
+  rb->SetPosition({14, -5});
+  ASSERT_TRUE(h->StepUntil([&] { return u->isLose; }, 120));
+  ASSERT_TRUE(h->StepUntil([&] { return SceneLoaded("Level_1_1") && qe::SceneManager::GetSceneByName("Level_1_1").id != before; }, 120));
+  EXPECT_EQ(gm->countOfRestarts, restarts + 1);
+  EXPECT_FALSE(win->onScene);
+  ASSERT_TRUE(h->StepUntil([&] { return Universe::instance && Universe::instance->canTap; }, 60));
+  EXPECT_TRUE(game->onScene);
+}
+
+TEST_F(LevelFlow, WinAndLossInTheSameFrameShowTheWinScreen) {
+  Enter(1);
+  u->isWin = true;
+  u->isLose = true;
+  h->Step(2);
+  EXPECT_TRUE(win->onScene);
+  h->StepSeconds(1);
+  EXPECT_EQ(gm->countOfRestarts, 0);
+}
+
+TEST_F(LevelFlow, TimeScaleZeroHoldsTheCountdown) {
+  Enter(1);
+  ASSERT_TRUE(h->Tap("Owl"));
+  h->StepSeconds(1.1);
+  EXPECT_EQ(game->timerText->text, "9");
+  qe::Time::SetTimeScale(0);
+  h->StepSeconds(3);
+  EXPECT_EQ(game->timerText->text, "9");
+  qe::Time::SetTimeScale(1);
+}
+
+}  // namespace
