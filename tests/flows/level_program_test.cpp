@@ -1,0 +1,167 @@
+// A level scene opened by the program on its own (--scene), without the menu scene: headless
+// with a script, and in a real window under Xvfb where a mouse click on the owl plays the
+// chain to the elephant's waking.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <SDL_image.h>
+
+#include "engine/render/Camera.h"
+#include "game/level_support.h"
+
+extern char** environ;
+
+using namespace level_test;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+fs::path TempDir(const char* what) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(what) + "-XXXXXX")).string();
+  return mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
+}
+
+int RunGame(const std::string& args) {
+  const std::string cmd = std::string(QUILLORY_BINARY_DIR) + "/quillory " + args + " 2>/dev/null";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LevelProgram, ALevelSceneRunsOnItsOwnHeadless) {
+  const fs::path dir = TempDir("quillory-level");
+  ASSERT_FALSE(dir.empty());
+  // The coin of the fixture level vanishes only at the win.
+  std::ofstream(dir / "win.json") << R"([{"wait_frames": 10}, {"tap_object": "Owl"},
+      {"wait_gone": "Coin", "timeout": 8}])";
+  std::ofstream(dir / "idle.json") << R"([{"wait_frames": 10}, {"wait_gone": "Coin", "timeout": 4}])";
+  const std::string common = " --headless --assets " + LevelAssets() + " --scene Level_1_1 --save-dir " + dir.string();
+  EXPECT_EQ(RunGame(common + " --script " + (dir / "win.json").string()), 0);
+  EXPECT_EQ(RunGame(common + " --script " + (dir / "idle.json").string()), 1);  // nobody tapped: no win
+  fs::remove_all(dir);
+}
+
+bool InPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t Spawn(std::vector<std::string> args, const std::string& display, const fs::path& log) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+  env.push_back("DISPLAY=" + display);
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 40; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// Pixels of the awake elephant's open mouth (only its awake picture has this colour).
+int MouthPixels(const fs::path& png) {
+  SDL_Surface* raw = IMG_Load(png.c_str());
+  if (!raw) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  int n = 0;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      if (std::abs(p[0] - 0x7a) < 14 && std::abs(p[1] - 0x22) < 14 && std::abs(p[2] - 0x30) < 14) ++n;
+    }
+  SDL_FreeSurface(s);
+  return n;
+}
+
+TEST(LevelWindow, AMouseClickOnTheOwlPlaysTheChainToTheElephantsWaking) {
+  if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(InPath("xdotool")) << "xdotool is missing (scripts/setup installs it)";
+  const fs::path dir = TempDir("quillory-level-window");
+  ASSERT_FALSE(dir.empty());
+
+  // Where the owl is in a 1280x720 window, through the level's own camera.
+  qe::Vec2 owl;
+  {
+    auto h = MakeHarness();
+    ASSERT_TRUE(h->Load("Level_1_1"));
+    qe::Camera* cam = qe::Camera::ForScene(h->Find("Owl")->sceneId());
+    ASSERT_NE(cam, nullptr);
+    owl = cam->WorldToScreenPoint(h->Find("Owl")->transform.position());
+  }
+
+  int display = 131;
+  while (display < 250 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+  const std::string disp = ":" + std::to_string(display);
+  const pid_t xvfb = Spawn({"Xvfb", disp, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, ":0", dir / "xvfb.log");
+  ASSERT_GT(xvfb, 0);
+  std::this_thread::sleep_for(500ms);
+  const fs::path shot = dir / "after.png";
+  const std::string binary = std::string(QUILLORY_BINARY_DIR) + "/quillory";
+  const pid_t game = Spawn({binary, "--assets", LevelAssets(), "--scene", "Level_1_1", "--save-dir", (dir / "save").string(),
+                            "--window", "1280x720", "--frames", "420", "--screenshot", shot.string()},
+                           disp, dir / "game.log");
+  ASSERT_GT(game, 0);
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    window = Shell("DISPLAY=" + disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
+  }
+  ASSERT_FALSE(window.empty()) << "no game window";
+  window.erase(window.find_last_not_of("\n") + 1);
+  std::this_thread::sleep_for(800ms);
+  Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(owl.x)) + " " +
+        std::to_string(int(owl.y)) + " click 1");
+  int status = 0;
+  for (int i = 0; i < 300 && waitpid(game, &status, WNOHANG) != game; ++i) std::this_thread::sleep_for(100ms);
+  Stop(game);
+  Stop(xvfb);
+  ASSERT_TRUE(fs::exists(shot)) << Shell("cat " + (dir / "game.log").string());
+  EXPECT_GT(MouthPixels(shot), 20) << "the elephant did not wake: " << shot;
+  fs::remove_all(dir);
+}
+
+}  // namespace
