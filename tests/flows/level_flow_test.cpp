@@ -2,6 +2,11 @@
 // the owl-penguin-elephant chain to the win screen, lose into a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
@@ -149,6 +154,29 @@ TEST_F(LevelFlow, TimeScaleZeroHoldsTheCountdown) {
   h->StepSeconds(3);
   EXPECT_EQ(game->timerText->text, "9");
   qe::Time::SetTimeScale(1);
+}
+
+TEST_F(LevelFlow, TheChainsSoundsSnoreStopCryAndThePenguinSquawksOncePerSecond) {
+  qe::RecordingBackend* rec = h->engine().GetSystem<qe::AudioSystem>()->recording();
+  ASSERT_NE(rec, nullptr);
+  Enter(1);
+  PlayChain();
+  h->StepSeconds(2);
+  std::vector<std::string> plays;
+  for (const qe::AudioEvent& e : rec->Events())
+    if (e.kind == qe::AudioEvent::Kind::Play && e.clip.rfind("sound_", 0) == 0) plays.push_back(e.clip);
+  auto count = [&](const char* clip) { return std::count(plays.begin(), plays.end(), std::string(clip)); };
+  auto at = [&](const char* clip) { return std::find(plays.begin(), plays.end(), std::string(clip)) - plays.begin(); };
+  EXPECT_EQ(count("sound_snoring"), 1);
+  EXPECT_EQ(count("sound_owl_click"), 1);
+  EXPECT_GE(count("sound_owl_jump"), 1);
+  EXPECT_EQ(count("sound_penguin"), 1);  // hit by the owl, then by the elephant, within a second
+  EXPECT_EQ(count("sound_elephant_awakened"), 1);
+  EXPECT_EQ(count("sound_elephant_cry"), 1);
+  EXPECT_LT(at("sound_snoring"), at("sound_owl_click"));
+  EXPECT_LT(at("sound_elephant_awakened"), at("sound_elephant_cry"));
+  // Silent after the win: nothing of the animals plays once the cry has.
+  EXPECT_EQ(size_t(at("sound_elephant_cry")), plays.size() - 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/physics/Collision2D.h"
 #include "game/level/Cow.h"
 #include "game/level/Elephant.h"
+#include "game/level/Owl.h"
 #include "game/level/Penguin.h"
 #include "game/level/Universe.h"
 #include "game/level/Zebra.h"
@@ -233,6 +234,16 @@ TEST_F(Animals, TheOwlIgnoresTapsWhileTapsAreOffAndOnceReleased) {
   h->Step(3);
   EXPECT_FALSE(rb->isKinematic());
   EXPECT_EQ(owl->GetComponent<Animal>()->ani->GetInteger("state"), 3);
+}
+
+TEST_F(Animals, AHeavyOwlWeighsThreeTimesItsAreaWhenReleased) {
+  auto* owl = Comp<Owl>(*h, "Owl");
+  owl->isHeavy = true;
+  auto* rb = owl->body();
+  ASSERT_TRUE(h->Tap("Owl"));
+  h->Step(2);
+  const float r = owl->GetComponent<qe::CircleCollider2D>()->radius();
+  EXPECT_NEAR(rb->mass(), 3 * qe::Mathf::PI * r * r, 0.01f);
 }
 
 }  // namespace
