@@ -6,6 +6,7 @@
 
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameManager.h"
+#include "game/level/Background.h"
 #include "game/level/Coin.h"
 #include "game/level/CoinExplosion.h"
 #include "game/level/MoveObjectByPoints.h"
@@ -255,6 +256,24 @@ TEST_F(LevelObjects, TutorialStepsShowAfterTheirDelayAndAdvanceOnTaps) {
   EXPECT_FALSE(hint0->activeSelf());
   EXPECT_TRUE(hint1->activeSelf());
   EXPECT_FALSE(h->Find("Owl")->GetComponent<qe::Rigidbody2D>()->isKinematic());  // the owl's own tap too
+}
+
+TEST_F(LevelObjects, BackgroundSetLeavesExactlyOneBackdropOn) {
+  qe::GameObject* go = qe::CreateGameObject("Backdrops");
+  std::vector<qe::GameObject*> backdrops;
+  for (int i = 0; i < 7; ++i) backdrops.push_back(qe::CreateGameObject("Backdrop", go));
+  go->SetActive(false);
+  auto* bg = go->AddComponent<Background>();
+  for (auto* b : backdrops) bg->backgrounds.push_back(b);
+  go->SetActive(true);  // wakes: the menu backdrop
+  auto on = [&] {
+    std::string s;
+    for (auto* b : backdrops) s += b->activeSelf() ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(on(), "1000000");
+  Background::Set(3);
+  EXPECT_EQ(on(), "0001000");
 }
 
 }  // namespace
