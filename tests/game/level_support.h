@@ -59,6 +59,14 @@ inline std::string LevelAssets() {
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   WriteMenuWithScreens(shipped / "scenes" / "Menu.json", dir / "scenes" / "Menu.json");
   made = dir.string();
+  // Links only: removing the folder leaves the shipped files alone.
+  static const struct Cleanup {
+    fs::path d;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    }
+  } cleanup{dir};
   return made;
 }
 
