@@ -142,7 +142,7 @@ void BareLoop(benchmark::State& state, bool window) {
     }
     for (int i = 0; i < kTexts; ++i) {
       const TextureView& t = labels[size_t(i)];
-      const SDL_FRect dst{float(80 + (i % 5) * 260), float(640 - (i / 5) * 64), float(t.width), float(t.height)};
+      const SDL_FRect dst{float(-40 + (i % 5) * 260), float(640 - (i / 5) * 64), float(t.width), float(t.height)};
       SDL_SetTextureColorMod(t.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(t.texture, 255);
       SDL_RenderCopyF(r, t.texture, nullptr, &dst);

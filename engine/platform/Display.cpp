@@ -1,6 +1,7 @@
 // The window and the offscreen surface: both draw through an SDL renderer with the same
 // SceneRenderer, so a headless screenshot shows what the window would.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -312,6 +313,12 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
     return false;
   }
   InstallUi(engine);
+  // Software GL presents through a frame-sized buffer allocated and freed every frame. Left to
+  // glibc's sliding mmap threshold it is often mapped and unmapped each time: thousands of
+  // page faults a frame, about three times the frame's cost under Xvfb. Keep such buffers on
+  // the heap.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
