@@ -57,7 +57,9 @@ void Universe::Awake() {
   if (gm && gm->levelType == GameManager::TypeOfGame::Puzzle)
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayMusic(WorldMusic(currWorld), true, 1);
 
-  if (instance && instance.get() != this) {
+  // A controller of a scene that is on its way out (a reload) is no longer live.
+  Universe* other = instance.get();
+  if (other && other != this && !other->isDestroyed() && other->gameObject()->activeInHierarchy()) {
     qe::Destroy(gameObject());
     return;
   }

@@ -192,6 +192,27 @@ TEST_F(Animals, AnElephantTippedWithoutABumpStillWins) {
   EXPECT_EQ(e->ani->GetInteger("state"), 4);
 }
 
+TEST_F(Animals, ABumpsTorqueAloneTipsTheElephantAwayOntoItsSide) {
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side);
+    ASSERT_TRUE(h->Load("Level_1_2"));
+    h->Step(3);
+    auto* e = Comp<Elephant>(*h, "Elephant");
+    e->body()->SetPosition({-6, -1.74f});  // room on both sides
+    h->Step(1);
+    qe::GameObject* bumper = qe::CreateGameObject("Pig");
+    bumper->tag = "Animals";
+    bumper->transform.SetPosition(e->transform().position() + qe::Vec2{side * 1.5f, 0});
+    e->OnCollisionEnter2D(HitFrom(bumper));  // no push: only the reaction's torque
+    int frames = 0;
+    ASSERT_TRUE(h->StepUntil([&] { return ++frames, Universe::instance->isWin; }, 60));
+    EXPECT_LE(frames, 60);
+    h->StepSeconds(3);
+    // Away from the bumper: a bumper on the right turns it counter-clockwise.
+    EXPECT_NEAR(e->transform().rotation(), -side * -90, 6);
+  }
+}
+
 TEST_F(Animals, AHeadOnBumpGivesNoTorque) {
   auto* e = Comp<Elephant>(*h, "Elephant");
   auto* rb = e->body();
