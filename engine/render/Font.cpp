@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -354,11 +355,36 @@ Layout DoLayout(const TextRequest& req) {
   return lay;
 }
 
+std::thread& WarmUpThread() {
+  struct Holder {
+    std::thread t;
+    ~Holder() {
+      if (t.joinable()) t.join();
+    }
+  };
+  static Holder h;
+  return h.t;
+}
+
+void JoinWarmUp() {
+  if (WarmUpThread().joinable()) WarmUpThread().join();
+}
+
 }  // namespace
 
 namespace Fonts {
 
+void WarmUpAsync() {
+  JoinWarmUp();
+  WarmUpThread() = std::thread([] {
+    if (!Ready()) return;
+    ChainFor("", FontStyle::Normal);
+    ChainFor("", FontStyle::Bold);
+  });
+}
+
 std::string Resolve(std::string_view family, FontStyle style, int* faceIndex) {
+  JoinWarmUp();
   if (!Ready()) return {};
   Chain& c = ChainFor(family, style);
   if (c.faces.empty()) return {};
@@ -368,11 +394,13 @@ std::string Resolve(std::string_view family, FontStyle style, int* faceIndex) {
 }
 
 TextSize Measure(const TextRequest& req) {
+  JoinWarmUp();
   Layout l = DoLayout(req);
   return {l.width, l.height, int(l.lines.size()), l.missing};
 }
 
 std::unique_ptr<TextImage> Render(const TextRequest& req) {
+  JoinWarmUp();
   auto img = std::make_unique<TextImage>();
   Layout lay = DoLayout(req);
   img->lines = int(lay.lines.size());
@@ -432,6 +460,7 @@ std::unique_ptr<TextImage> Render(const TextRequest& req) {
 }
 
 int BestFit(TextRequest req, int minSize, int maxSize, int boxW, int boxH) {
+  JoinWarmUp();
   minSize = std::max(1, minSize);
   maxSize = std::max(minSize, maxSize);
   auto fits = [&](int size) {
@@ -450,6 +479,7 @@ int BestFit(TextRequest req, int minSize, int maxSize, int boxW, int boxH) {
 }
 
 void SetLanguageHint(std::string lang) {
+  JoinWarmUp();
   for (char& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : lang)
     if (c == '_') c = '-';
@@ -457,9 +487,13 @@ void SetLanguageHint(std::string lang) {
   S().lang = std::move(lang);
 }
 
-int Generation() { return S().generation; }
+int Generation() {
+  JoinWarmUp();
+  return S().generation;
+}
 
 void SetFallback(bool enabled) {
+  JoinWarmUp();
   State& st = S();
   if (st.fallback == enabled) return;
   st.fallback = enabled;
@@ -468,6 +502,7 @@ void SetFallback(bool enabled) {
 }
 
 void Shutdown() {
+  JoinWarmUp();
   State& st = S();
   for (auto& [k, f] : st.open)
     if (f) TTF_CloseFont(f);

@@ -69,6 +69,9 @@ void SetLanguageHint(std::string lang);
 void SetFallback(bool enabled);
 // Changes whenever the above change what a request draws (caches of drawn texts compare it).
 int Generation();
+// Starts fontconfig and ranks the default family's fonts on a worker thread, so that the cost
+// overlaps the window's start-up; every call above waits for it.
+void WarmUpAsync();
 // Closes every open font (tests; shutdown).
 void Shutdown();
 }  // namespace Fonts

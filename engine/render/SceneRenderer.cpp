@@ -100,6 +100,10 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
   key += '#';
   key += std::to_string(bucket);
   if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+  if (deferMisses_) {
+    misses_.emplace_back(sprite.name, bucket);
+    return {};
+  }
   TextureView view;
   if (auto raster = Sprites::Rasterise(sprite.name, bucket)) {
     view.texture = Upload(renderer_, raster->surface());
@@ -229,6 +233,22 @@ std::vector<Item> Collect(const std::vector<Camera*>& cams) {
 }  // namespace
 
 void SceneRenderer::DrawFrame() {
+  // New sprites (a first frame, a level's first frame) are rasterised on every core at once,
+  // then the frame is drawn again with them.
+  deferMisses_ = true;
+  misses_.clear();
+  DrawPass();
+  deferMisses_ = false;
+  if (!misses_.empty()) {
+    Sprites::Prefetch(misses_);
+    misses_.clear();
+    DrawPass();
+  }
+  ++stats_.frames;
+  EvictTexts();
+}
+
+void SceneRenderer::DrawPass() {
   stats_.spritesDrawn = 0;
   stats_.textsDrawn = 0;
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
@@ -258,8 +278,6 @@ void SceneRenderer::DrawFrame() {
   }
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
   DrawUi(*this);
-  ++stats_.frames;
-  EvictTexts();
 }
 
 void SceneRenderer::DrawCamera(const Camera& camera) {

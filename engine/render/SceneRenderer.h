@@ -88,12 +88,16 @@ class SceneRenderer {
     int fontGeneration = 0;
   };
   void EvictTexts();
+  void DrawPass();
 
   SDL_Renderer* renderer_;
   std::map<std::string, TextureView, std::less<>> sprites_;
   std::map<Handle, TextEntry> texts_;
   TextureView dot_;
   Stats stats_;
+  // While set, sprites not yet rasterised are listed instead of drawn, then made in parallel.
+  bool deferMisses_ = false;
+  std::vector<std::pair<std::string, int>> misses_;
 };
 
 // The scene renderer of the running engine's display (null headless without drawing).

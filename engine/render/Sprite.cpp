@@ -6,6 +6,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -79,16 +81,24 @@ void FreeSvg(Entry& e) {
   e.svg = nullptr;
 }
 
-bool ParseSvg(Entry& e) {
+// Touches only `e`: safe on a worker thread for distinct entries.
+bool ParseSvg(Entry& e, std::string& error) {
   if (e.svg) return true;
   GError* err = nullptr;
   e.svg = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(e.bytes.data()), e.bytes.size(), &err);
   if (!e.svg) {
-    Log::Error("sprite " + e.info.path + ": " + (err ? err->message : "unreadable SVG"));
+    error = "sprite " + e.info.path + ": " + (err ? err->message : "unreadable SVG");
     if (err) g_error_free(err);
     return false;
   }
   return true;
+}
+
+bool ParseSvg(Entry& e) {
+  std::string error;
+  if (ParseSvg(e, error)) return true;
+  Log::Error(error);
+  return false;
 }
 
 bool SvgNaturalSize(Entry& e) {
@@ -146,8 +156,8 @@ void Unpremultiply(SDL_Surface* s) {
     }
 }
 
-SDL_Surface* RenderSvg(Entry& e, int bucket) {
-  if (!ParseSvg(e)) return nullptr;
+SDL_Surface* RenderSvg(Entry& e, int bucket, std::string& error) {
+  if (!ParseSvg(e, error)) return nullptr;
   const double scale = double(bucket) / double(std::max(e.info.width, e.info.height));
   const int w = std::max(1, int(std::lround(e.info.width * scale)));
   const int h = std::max(1, int(std::lround(e.info.height * scale)));
@@ -160,14 +170,13 @@ SDL_Surface* RenderSvg(Entry& e, int bucket) {
   RsvgRectangle viewport{0, 0, double(w), double(h)};
   GError* err = nullptr;
   if (!rsvg_handle_render_document(e.svg, cr, &viewport, &err)) {
-    Log::Error("sprite " + e.info.path + ": " + (err ? err->message : "render failed"));
+    error = "sprite " + e.info.path + ": " + (err ? err->message : "render failed");
     if (err) g_error_free(err);
   }
   cairo_destroy(cr);
   cairo_surface_flush(cs);
   cairo_surface_destroy(cs);
   Unpremultiply(s);
-  ++S().stats.svgRendered;
   return s;
 }
 
@@ -180,7 +189,8 @@ SDL_Surface* ToArgb(SDL_Surface* s) {
 }
 
 void WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write) {
-  const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks64());
+  static std::atomic<uint64_t> serial{0};
+  const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(serial++);
   std::error_code ec;
   if (write(tmp)) fs::rename(tmp, path, ec);
   if (ec) fs::remove(tmp, ec);
@@ -292,33 +302,86 @@ int BucketFor(float pixels) {
 }
 
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
+  Prefetch({{std::string(name), bucket}});
   const SpriteInfo* info = Info(name);
   if (!info) return nullptr;
   State& st = S();
-  Entry& e = *st.entries.find(name)->second;
-  if (!info->vector) return st.rasters[std::string(name) + "#0"];
-  bucket = BucketFor(float(bucket));
-  const std::string key = std::string(name) + "#" + std::to_string(bucket);
-  if (auto it = st.rasters.find(key); it != st.rasters.end()) return it->second;
-  SDL_Surface* s = nullptr;
-  std::string cached;
-  if (!st.diskCache.empty()) {
-    cached = CacheStem(e) + "-" + std::to_string(bucket) + ".png";
-    std::error_code ec;
-    if (fs::is_regular_file(cached, ec)) {
-      s = ToArgb(IMG_Load(cached.c_str()));
-      if (s) ++st.stats.diskHits;
+  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
+  auto it = st.rasters.find(key);
+  return it == st.rasters.end() ? nullptr : it->second;
+}
+
+void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
+  State& st = S();
+  // One job per picture (its SVG handle is not shared between threads), all its buckets.
+  struct Job {
+    Entry* entry;
+    std::vector<int> buckets;
+    std::vector<std::string> keys;
+    std::vector<SDL_Surface*> out;
+    std::vector<bool> fromDisk;
+    std::string error;
+  };
+  std::vector<Job> jobs;
+  for (const auto& [name, requested] : wanted) {
+    const SpriteInfo* info = Info(name);
+    if (!info || !info->vector) continue;
+    const int bucket = BucketFor(float(requested));
+    std::string key = name + "#" + std::to_string(bucket);
+    if (st.rasters.count(key)) continue;
+    Entry* e = st.entries.find(name)->second.get();
+    auto j = std::find_if(jobs.begin(), jobs.end(), [e](const Job& x) { return x.entry == e; });
+    if (j == jobs.end()) {
+      jobs.push_back({e, {}, {}, {}, {}, {}});
+      j = jobs.end() - 1;
+    }
+    if (std::find(j->buckets.begin(), j->buckets.end(), bucket) != j->buckets.end()) continue;
+    j->buckets.push_back(bucket);
+    j->keys.push_back(std::move(key));
+  }
+  if (jobs.empty()) return;
+  const std::string cache = st.diskCache;
+  auto run = [&cache](Job& job) {
+    Entry& e = *job.entry;
+    for (int bucket : job.buckets) {
+      SDL_Surface* s = nullptr;
+      std::string cached;
+      if (!cache.empty()) {
+        cached = CacheStem(e) + "-" + std::to_string(bucket) + ".png";
+        std::error_code ec;
+        if (fs::is_regular_file(cached, ec)) s = ToArgb(IMG_Load(cached.c_str()));
+      }
+      const bool disk = s != nullptr;
+      if (!s) {
+        s = RenderSvg(e, bucket, job.error);
+        if (s && !cached.empty())
+          WriteAtomically(cached, [&](const std::string& p) { return IMG_SavePNG(s, p.c_str()) == 0; });
+      }
+      job.out.push_back(s);
+      job.fromDisk.push_back(disk);
+    }
+  };
+  // Rasterising is the slow part of a first frame or a level load: spread it over the cores.
+  const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  if (workers <= 1) {
+    for (Job& j : jobs) run(j);
+  } else {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (size_t w = 0; w < workers; ++w)
+      pool.emplace_back([&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) run(jobs[i]);
+      });
+    for (auto& t : pool) t.join();
+  }
+  for (Job& j : jobs) {
+    if (!j.error.empty()) Log::Error(j.error);
+    for (size_t k = 0; k < j.out.size(); ++k) {
+      if (!j.out[k]) continue;
+      ++(j.fromDisk[k] ? st.stats.diskHits : st.stats.svgRendered);
+      st.rasters.emplace(j.keys[k], std::make_shared<const Raster>(j.out[k]));
     }
   }
-  if (!s) {
-    s = RenderSvg(e, bucket);
-    if (s && !cached.empty())
-      WriteAtomically(cached, [&](const std::string& p) { return IMG_SavePNG(s, p.c_str()) == 0; });
-  }
-  if (!s) return nullptr;
-  auto raster = std::make_shared<const Raster>(s);
-  st.rasters.emplace(key, raster);
-  return raster;
 }
 
 const Stats& stats() { return S().stats; }

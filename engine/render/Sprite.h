@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Reflect.h"
 
@@ -79,6 +81,9 @@ bool Exists(std::string_view name);
 int BucketFor(float pixels);
 // The picture at a bucket (PNG ignores the bucket). Null when missing.
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
+// Rasterises (or reads from the disk cache) every (name, bucket) not in memory yet, on all
+// cores at once; afterwards Rasterise finds them.
+void Prefetch(const std::vector<std::pair<std::string, int>>& wanted);
 
 struct Stats {
   int svgRendered = 0;  // rasterised by librsvg in this process
