@@ -5,6 +5,7 @@
 #include "engine/physics/Collision2D.h"
 #include "game/level/Cow.h"
 #include "game/level/Elephant.h"
+#include "game/level/Giraffe.h"
 #include "game/level/Owl.h"
 #include "game/level/Penguin.h"
 #include "game/level/Universe.h"
@@ -211,6 +212,28 @@ TEST_F(Animals, ABumpsTorqueAloneTipsTheElephantAwayOntoItsSide) {
     // Away from the bumper: a bumper on the right turns it counter-clockwise.
     EXPECT_NEAR(e->transform().rotation(), -side * -90, 6);
   }
+}
+
+TEST_F(Animals, AGiraffeToppleOnceAwayFromTheBumperAndNotAfterTheWin) {
+  qe::GameObject* go = Spawn("level/Giraffe", {-6, -1.1f});
+  auto* giraffe = go->GetComponent<Giraffe>();
+  h->Step(5);
+  qe::GameObject* bumper = qe::CreateGameObject("Pig");
+  bumper->tag = "Animals";
+  bumper->transform.SetPosition({-5, -1});  // on the right
+  giraffe->OnCollisionEnter2D(HitFrom(bumper));
+  EXPECT_TRUE(giraffe->isFall);
+  h->StepSeconds(2);
+  EXPECT_EQ(giraffe->ani->GetInteger("state"), 3);
+  EXPECT_GT(go->transform.rotation(), 60);  // over, counter-clockwise, its long body on the ground
+  // After the win a fresh giraffe no longer topples.
+  qe::GameObject* other = Spawn("level/Giraffe", {6, -1.1f});
+  h->Step(2);
+  u->isWin = true;
+  other->GetComponent<Giraffe>()->OnCollisionEnter2D(HitFrom(bumper));
+  h->StepSeconds(1);
+  EXPECT_FALSE(other->GetComponent<Giraffe>()->isFall);
+  EXPECT_NEAR(other->transform.rotation(), 0, 1);
 }
 
 TEST_F(Animals, AHeadOnBumpGivesNoTorque) {
