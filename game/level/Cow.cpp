@@ -4,6 +4,7 @@
 #include "game/level/Universe.h"
 
 void Cow::Awake() {
+  Animal::Awake();
   state = isSquare ? 3 : 0;
   SetState(state);
 }
