@@ -76,11 +76,13 @@ TEST_F(LevelAlone, TappedOwlFallsOntoPenguinWhichTumblesIntoTheElephantAndWakesI
 
 TEST_F(LevelAlone, AListedAnimalInTheDeadLineReloadsTheScene) {
   const uint32_t before = LevelScene();
+  const qe::Handle first = Universe::instance.handle();
   DropIntoDeadLine("Penguin");
   ASSERT_TRUE(h->StepUntil([&] { return LevelScene() != before; }, 120));
   h->Step(2);
   ASSERT_TRUE(Universe::instance);
-  EXPECT_NE(Universe::instance.get(), u);
+  // Handles, not addresses: the new controller may reuse the old one's memory.
+  EXPECT_NE(Universe::instance.handle(), first);
   EXPECT_FALSE(Universe::instance->isLose);  // a fresh controller
 }
 
