@@ -145,13 +145,14 @@ TEST_F(LevelAlone, QueuedAnimalsLoseOnlyOnceAllHaveEntered) {
 
 TEST_F(LevelAlone, WinAndLossInOneFrameIsAWin) {
   const uint32_t before = LevelScene();
+  const qe::Handle first = Universe::instance.handle();
   u->isWin = true;
   u->isLose = true;
   h->Step(1);
   EXPECT_TRUE(u->stateDone);
   h->Step(5);
   EXPECT_EQ(LevelScene(), before);
-  EXPECT_EQ(Universe::instance.get(), u);
+  EXPECT_EQ(Universe::instance.handle(), first);
 }
 
 TEST_F(LevelAlone, TheRKeyReloadsALevelRunOnItsOwn) {
