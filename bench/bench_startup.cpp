@@ -43,6 +43,8 @@ double TimeToFirstFrame(const std::string& saveDir) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.emplace_back("QUILLORY_FIRST_FRAME_MARK=1");
+  // The data folder (and so the sprite cache) of this run.
+  env.emplace_back("XDG_DATA_HOME=" + saveDir + "/data");
   env.emplace_back("SDL_AUDIODRIVER=dummy");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

@@ -71,8 +71,7 @@ class WindowDisplay final : public DisplaySystem {
   }
 
   void OnInput() override {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    Pump();
     ApplyRequest();
   }
 
@@ -88,6 +87,9 @@ class WindowDisplay final : public DisplaySystem {
       }
     }
     Pace();
+    // Events that came during the frame and its wait reach the next frame's input phase,
+    // whichever order the input system and this display were installed in.
+    Pump();
   }
 
  protected:
@@ -106,6 +108,11 @@ class WindowDisplay final : public DisplaySystem {
   }
 
  private:
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
