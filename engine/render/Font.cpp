@@ -41,6 +41,13 @@ struct State {
   std::map<std::pair<std::string, int>, int> faceIndex;
   std::map<std::string, Chain> chains;          // key: family|style|lang
   std::map<std::pair<int, int>, TTF_Font*> open;  // (face, pixel size)
+  ~State() {
+    for (auto& [k, f] : open)
+      if (f) TTF_CloseFont(f);
+    for (Face& f : faces)
+      if (f.chars) FcCharSetDestroy(f.chars);
+    if (ready) FcFini();
+  }
 };
 
 State& S() {

@@ -35,7 +35,12 @@ struct Entry {
   SpriteInfo info;
   std::string bytes;         // the file, kept for hashing and parsing
   RsvgHandle* svg = nullptr;  // parsed on first need
-  bool sizeKnown = false;
+  Entry() = default;
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+  ~Entry() {
+    if (svg) g_object_unref(svg);
+  }
 };
 
 struct State {
