@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingBackend.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
@@ -182,6 +184,29 @@ TEST_F(LevelFlow, TheChainsSoundsSnoreStopCryAndThePenguinSquawksOncePerSecond) 
   EXPECT_LT(at("sound_elephant_awakened"), at("sound_elephant_cry"));
   // Silent after the win: nothing of the animals plays once the cry has.
   EXPECT_EQ(size_t(at("sound_elephant_cry")), plays.size() - 1);
+}
+
+TEST_F(LevelFlow, TheOwlsLandingIsLouderTheFasterItFalls) {
+  qe::RecordingBackend* rec = h->engine().GetSystem<qe::AudioSystem>()->recording();
+  Enter(1);
+  qe::GameObject* owl = h->Find("Owl");
+  // Dropped on the bare ground: volume 0.1 x the speed it lands with (drag takes a little off).
+  const float ground = -2.5f + owl->GetComponent<qe::CircleCollider2D>()->radius();
+  const float height = 3;
+  owl->GetComponent<qe::Rigidbody2D>()->SetPosition({-6, ground + height});
+  h->Step(1);
+  const size_t from = rec->Events().size();
+  ASSERT_TRUE(h->Tap("Owl"));
+  float gain = -1;
+  ASSERT_TRUE(h->StepUntil([&] {
+    for (size_t i = from; i < rec->Events().size(); ++i)
+      if (rec->Events()[i].kind == qe::AudioEvent::Kind::Play && rec->Events()[i].clip == "sound_owl_jump")
+        gain = rec->Events()[i].gain;
+    return gain >= 0;
+  }, 240));
+  const float speed = std::sqrt(2 * 9.81f * height);
+  EXPECT_LE(gain, 0.1f * speed * 1.01f);
+  EXPECT_GE(gain, 0.1f * speed * 0.9f);
 }
 
 }  // namespace
