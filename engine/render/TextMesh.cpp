@@ -31,7 +31,12 @@ void TextMesh::Draw(DrawContext& ctx) {
   // The anchor point of the block sits on the object; the block turns about it.
   const float ax = AnchorColumn(alignment) * 0.5f * w, ay = AnchorRow(alignment) * 0.5f * h;
   const Vec2 p = ctx.WorldToScreen(t.position());
-  const SDL_FRect dst{p.x - ax, p.y - ay, w, h};
+  SDL_FRect dst{p.x - ax, p.y - ay, w, h};
+  // Upright, unscaled text on whole pixels stays crisp.
+  if (t.rotation() == 0 && w == float(tex.width) && h == float(tex.height)) {
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+  }
   const SDL_FPoint pivot{ax, ay};
   SDL_SetTextureColorMod(tex.texture, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(tex.texture, col.a);
