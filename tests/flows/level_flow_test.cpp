@@ -10,12 +10,14 @@
 #include "engine/audio/RecordingBackend.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/level/Elephant.h"
 #include "game/level/Item.h"
 #include "game/level/Universe.h"
 #include "game/level_support.h"
+#include "game/progress/Progress.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -122,9 +124,14 @@ TEST_F(LevelFlow, ALevelWithoutItemOrTimerGivesOneStar) {
   EXPECT_FALSE(On(win->star3OnScene));
 }
 
-TEST_F(LevelFlow, ThreeStarsWithoutARatingPromptShowTheWinScreen) {
+TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowTheWinScreenWithoutAPrompt) {
+  for (int level = 2; level <= 17; ++level)
+    qe::PlayerPrefs::SetInt("stage_1_openLevel" + std::to_string(level), 1);
+  ASSERT_GE(Progress::GetAvailable(), 16);
+  h->clock().Advance(200'000'000);  // past the prompt's two minutes
   Enter(1);
-  u->ShowAuto();
+  PlayChain();
+  EXPECT_EQ(win->countOfStars, 3);
   EXPECT_TRUE(win->onScene);
 }
 
