@@ -126,12 +126,13 @@ TEST(Mover, VisitsStartAndEveryPointInTurnRestingAtEach) {
   struct Rest {
     qe::Vec2 at;
     int frames = 0;
+    int start = 0;
   };
   std::vector<Rest> rests;
   bool resting = false;
   for (int f = 0; f < 60 * 9; ++f) {
     h->Step(1);
-    if (mover->inPont && !resting) rests.push_back({mover->transform().position()});
+    if (mover->inPont && !resting) rests.push_back({mover->transform().position(), 0, f});
     if (mover->inPont) ++rests.back().frames;
     resting = mover->inPont;
   }
@@ -144,6 +145,8 @@ TEST(Mover, VisitsStartAndEveryPointInTurnRestingAtEach) {
     EXPECT_LE((rests[i].at - expected[i]).Length(), 0.21f) << rests[i].at.x << "," << rests[i].at.y;
     EXPECT_NEAR(rests[i].frames, 30, 2);  // half a second
   }
+  // Three units between points at 5 units per second: 0.6 s of travel after each rest.
+  for (size_t i = 1; i < 6; ++i) EXPECT_NEAR(rests[i].start - rests[i - 1].start - rests[i - 1].frames, 36, 3) << i;
 }
 
 TEST(Mover, APointListOfNothingKeepsItStill) {
