@@ -16,6 +16,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
+#include "game/screens/WinMenu.h"
 
 qe::Ref<GameManager> GameManager::instance;
 
@@ -194,7 +195,14 @@ bool GameManager::shouldShowSkipLevel() const {
 
 void GameManager::SkipLevel() {
   // The win screen shows zero stars after a skip; analytics hear "skip" under the stage form.
-  if (Menu* win = ScreenOf(&MenuManager::winMenu)) win->Show();
+  if (Menu* win = ScreenOf(&MenuManager::winMenu)) {
+    if (auto* w = win->gameObject()->GetComponent<WinMenu>()) {
+      w->countOfStars = 0;
+      for (qe::ObjRef* s : {&w->star1, &w->star2, &w->star3})
+        if (qe::GameObject* go = s->get()) go->SetActive(false);
+    }
+    win->Show();
+  }
   SoundManager::StopSfx("snoring");
 }
 
@@ -241,6 +249,13 @@ void GameManager::Describe(qe::Reflect<GameManager> r) {
   QE_FIELD(r, giftEmpty_4);
   QE_FIELD(r, giftEmpty_5);
   QE_FIELD(r, crossPromo);
+  QE_FIELD(r, stageImages);
+  QE_FIELD(r, star);
+  QE_FIELD(r, coins);
+  QE_FIELD(r, bigCoins);
+  QE_FIELD(r, spinWincoins);
+  QE_FIELD(r, spin);
+  QE_FIELD(r, trail);
   QE_METHOD(r, LoadLevel);
   QE_METHOD(r, LoadPuzzle);
   QE_METHOD(r, t_Load);

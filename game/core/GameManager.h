@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Canvas.h"
@@ -52,6 +53,9 @@ class GameManager : public qe::Component {
   int32_t giftCoins = 0;
   int32_t giftEmpty_0 = 0, giftEmpty_1 = 0, giftEmpty_2 = 0, giftEmpty_3 = 0, giftEmpty_4 = 0, giftEmpty_5 = 0;
   qe::ObjRef crossPromo;
+  std::vector<qe::SpriteRef> stageImages;
+  // Pictures of the reward pop-ups; `star` is the one AddOneStar shows.
+  qe::SpriteRef star, coins, bigCoins, spinWincoins, spin, trail;
 
   void Awake() override;
   void Start() override;
