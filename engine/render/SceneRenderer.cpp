@@ -58,7 +58,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 SceneRenderer::~SceneRenderer() {
   if (g_active == this) g_active = nullptr;
   for (auto& [k, t] : sprites_)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.view.texture) SDL_DestroyTexture(t.view.texture);
   for (auto& [k, e] : texts_)
     if (e.texture) SDL_DestroyTexture(e.texture);
   if (dot_.texture) SDL_DestroyTexture(dot_.texture);
@@ -99,7 +99,10 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
   std::string key = sprite.name;
   key += '#';
   key += std::to_string(bucket);
-  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+  if (auto it = sprites_.find(key); it != sprites_.end()) {
+    it->second.usedFrame = stats_.frames;
+    return it->second.view;
+  }
   if (deferMisses_) {
     misses_.emplace_back(sprite.name, bucket);
     return {};
@@ -110,8 +113,10 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
     view.width = raster->width();
     view.height = raster->height();
     ++stats_.textureUploads;
+    // The texture is the copy that counts now; the disk cache (or librsvg) can make another.
+    if (view.texture) Sprites::Release(sprite.name, bucket);
   }
-  sprites_.emplace(std::move(key), view);
+  sprites_.emplace(std::move(key), SpriteEntry{view, stats_.frames});
   return view;
 }
 
@@ -152,6 +157,18 @@ TextureView SceneRenderer::Dot() {
   dot_.width = dot_.height = n;
   SDL_FreeSurface(s);
   return dot_;
+}
+
+void SceneRenderer::EvictSprites() {
+  // Buckets a sprite passed through (a scale tween, a level left behind) go after a while.
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (stats_.frames - it->second.usedFrame > 600) {
+      if (it->second.view.texture) SDL_DestroyTexture(it->second.view.texture);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void SceneRenderer::EvictTexts() {
@@ -246,6 +263,7 @@ void SceneRenderer::DrawFrame() {
   }
   ++stats_.frames;
   EvictTexts();
+  if (stats_.frames % 60 == 0) EvictSprites();
 }
 
 void SceneRenderer::DrawPass() {

@@ -75,6 +75,7 @@ class SceneRenderer {
   };
   const Stats& stats() const { return stats_; }
   Stats& mutableStats() { return stats_; }
+  int spriteTextureCount() const { return int(sprites_.size()); }
   int outputWidth() const;
   int outputHeight() const;
 
@@ -91,7 +92,12 @@ class SceneRenderer {
   void DrawPass();
 
   SDL_Renderer* renderer_;
-  std::map<std::string, TextureView, std::less<>> sprites_;
+  struct SpriteEntry {
+    TextureView view;
+    int64_t usedFrame = 0;
+  };
+  void EvictSprites();
+  std::map<std::string, SpriteEntry, std::less<>> sprites_;
   std::map<Handle, TextEntry> texts_;
   TextureView dot_;
   Stats stats_;

@@ -193,6 +193,13 @@ SDL_Surface* ToArgb(SDL_Surface* s) {
   return c;
 }
 
+SDL_Surface* LoadPng(const Entry& e) {
+  SDL_RWops* rw = SDL_RWFromConstMem(e.bytes.data(), int(e.bytes.size()));
+  SDL_Surface* s = ToArgb(IMG_Load_RW(rw, 1));
+  if (s) ++S().stats.pngLoaded;
+  return s;
+}
+
 void WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write) {
   static std::atomic<uint64_t> serial{0};
   const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(serial++);
@@ -276,15 +283,11 @@ const SpriteInfo* Info(std::string_view name) {
       }
     }
   } else {
-    SDL_RWops* rw = SDL_RWFromConstMem(e->bytes.data(), int(e->bytes.size()));
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
-    if (s) {
+    if (SDL_Surface* s = LoadPng(*e)) {
       e->info.width = s->w;
       e->info.height = s->h;
       ok = true;
-      auto raster = std::make_shared<const Raster>(ToArgb(s));
-      st.rasters[std::string(name) + "#0"] = raster;
-      ++st.stats.pngLoaded;
+      st.rasters[std::string(name) + "#0"] = std::make_shared<const Raster>(s);
     } else {
       Log::Error("sprite " + e->info.path + ": " + IMG_GetError());
     }
@@ -313,7 +316,19 @@ std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
   State& st = S();
   const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
   auto it = st.rasters.find(key);
-  return it == st.rasters.end() ? nullptr : it->second;
+  if (it != st.rasters.end()) return it->second;
+  if (info->vector) return nullptr;
+  // A released PNG: decode it again.
+  SDL_Surface* s = LoadPng(*st.entries.find(name)->second);
+  if (!s) return nullptr;
+  return st.rasters.emplace(key, std::make_shared<const Raster>(s)).first->second;
+}
+
+void Release(std::string_view name, int bucket) {
+  const SpriteInfo* info = Info(name);
+  if (!info) return;
+  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
+  if (auto it = S().rasters.find(key); it != S().rasters.end()) S().rasters.erase(it);
 }
 
 void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {

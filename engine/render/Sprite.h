@@ -84,6 +84,8 @@ std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
 // Rasterises (or reads from the disk cache) every (name, bucket) not in memory yet, on all
 // cores at once; afterwards Rasterise finds them.
 void Prefetch(const std::vector<std::pair<std::string, int>>& wanted);
+// Drops the memory copy of a picture at a bucket (a texture holds it now).
+void Release(std::string_view name, int bucket);
 
 struct Stats {
   int svgRendered = 0;  // rasterised by librsvg in this process

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneTemplate.h"
@@ -121,6 +122,12 @@ TEST_F(SpriteTest, PngPicturesKeepTheirOwnSize) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->width(), 20);
   EXPECT_EQ(Pixel(*r, 5, 5), 0xFF00FF00u);
+  // Released once a texture holds it, it is decoded again when asked for.
+  Sprites::Release("green", 0);
+  Sprites::Release("box", 64);
+  auto again = Sprites::Rasterise("green", 0);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Pixel(*again, 19, 9), 0xFF00FF00u);
 }
 
 TEST_F(SpriteTest, ScenesNameExistingPictures) {
@@ -153,6 +160,13 @@ TEST_F(SpriteTest, AScaleTweenRasterisesOncePerBucketNotPerFrame) {
   h.Step(70);
   EXPECT_LE(Sprites::stats().svgRendered - before, 4);
   EXPECT_GE(Sprites::stats().svgRendered - before, 2);
+  // The buckets it passed through are let go once unused; the one in use stays.
+  EXPECT_GE(ActiveSceneRenderer()->spriteTextureCount(), 2);
+  h.Step(700);
+  EXPECT_EQ(ActiveSceneRenderer()->spriteTextureCount(), 1);
+  const int settled = Sprites::stats().svgRendered;
+  h.Step(5);
+  EXPECT_EQ(Sprites::stats().svgRendered, settled);
 }
 
 }  // namespace
