@@ -54,7 +54,8 @@ class DisplaySystem : public System {
 
 class WindowDisplay final : public DisplaySystem {
  public:
-  WindowDisplay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer) : engine_(engine), window_(window) {
+  WindowDisplay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer, bool fixed)
+      : engine_(engine), window_(window), fixed_(fixed) {
     renderer_ = renderer;
     scene_ = std::make_unique<SceneRenderer>(renderer);
     SetActiveSceneRenderer(scene_.get());
@@ -181,8 +182,10 @@ class WindowDisplay final : public DisplaySystem {
   void ApplyRequest() {
     const Applied want{Screen::width(), Screen::height(), Screen::fullScreen()};
     if (want.w == applied_.w && want.h == applied_.h && want.full == applied_.full) return;
-    if (want.w <= 0 || want.h <= 0) {
+    if (want.w <= 0 || want.h <= 0 || fixed_) {
+      if (fixed_) Log::Info("drawing resolution request declined: the window keeps its size");
       Screen::Set(applied_.w, applied_.h, dpi_);
+      Screen::SetFullScreen(applied_.full);
       return;
     }
     if (want.full != applied_.full) SDL_SetWindowFullscreen(window_, want.full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -216,6 +219,7 @@ class WindowDisplay final : public DisplaySystem {
   };
   Engine& engine_;
   SDL_Window* window_;
+  bool fixed_ = false;
   std::unique_ptr<SdlPlatform> platform_;
   float dpi_ = 96;
   Applied applied_;
@@ -355,7 +359,7 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
-  engine.AddSystem<DisplaySystem>(std::make_unique<WindowDisplay>(engine, window, renderer));
+  engine.AddSystem<DisplaySystem>(std::make_unique<WindowDisplay>(engine, window, renderer, o.fixedWindow));
   UseSpriteDiskCache();
   return true;
 }

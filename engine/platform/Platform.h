@@ -34,6 +34,9 @@ struct WindowOptions {
   bool vsync = true;
   bool resizable = true;
   bool software = false;  // the software renderer even where a GPU renderer exists
+  // Keep the window as opened (--window): the game's drawing-resolution requests
+  // (Screen::SetResolution) are declined and Screen stays the window's drawable size.
+  bool fixedWindow = false;
   std::string title = "quillory";
 };
 

@@ -24,6 +24,7 @@
 #include "engine/audio/WavWriter.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UiSystem.h"
+#include "window_support.h"
 
 extern char** environ;
 
@@ -33,14 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool InPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using windowtest::InPath;
 
 // A child process, ended (TERM, then KILL) when the object goes.
 class Child {
@@ -171,14 +165,9 @@ TEST(WindowClick, ClickOnTheSandboxButtonPlaysTheSound) {
     ASSERT_TRUE(Ui::ScreenCenter(h.Find("Canvas/ClickButton"), click));
   }
 
-  int display = 97;
-  while (display < 200 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")))
-    ++display;
-  const std::string disp = ":" + std::to_string(display);
-  Child xvfb({"Xvfb", disp, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, {}, (dir / "xvfb.log").string());
-  ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10s))
-      << ReadAll((dir / "xvfb.log").string());
+  windowtest::Xvfb xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+  const std::string disp = xvfb.display();
 
   const std::string raw = (dir / "out.raw").string(), log = (dir / "game.log").string();
   Child game({binary, "--assets", assets.string(), "--scene", "Sandbox", "--save-dir", (dir / "save").string(),
@@ -216,7 +205,6 @@ TEST(WindowClick, ClickOnTheSandboxButtonPlaysTheSound) {
       << "peak after the click: " << peak << "\n" << ReadAll(log);
   EXPECT_TRUE(game.running()) << ReadAll(log);
   game.Stop();
-  xvfb.Stop();
 }
 
 }  // namespace
