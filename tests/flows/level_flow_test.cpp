@@ -217,3 +217,29 @@ TEST_F(LevelFlow, TheOwlsLandingIsLouderTheFasterItFalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gift "skip", paid while the level is running: the win screen comes up with no stars.
+TEST_F(LevelFlow, ASkippedLevelShowsTheWinScreenWithZeroStarsAndStopsTheSnore) {
+  Enter(1);
+  auto* audio = h->engine().GetSystem<qe::AudioSystem>();
+  ASSERT_NE(audio, nullptr);
+  gm->SkipLevel();
+  h->Step(1);
+  EXPECT_TRUE(win->onScene);
+  EXPECT_EQ(win->countOfStars, 0);
+  EXPECT_FALSE(On(win->star1));
+  EXPECT_FALSE(On(win->star2));
+  EXPECT_FALSE(On(win->star3));
+  h->Step(2);
+  bool played = false, stopped = false;
+  for (const auto& e : audio->recording()->Events()) {
+    played = played || (e.kind == qe::AudioEvent::Kind::Play && e.clip == "sound_snoring");
+    stopped = stopped || (e.kind == qe::AudioEvent::Kind::Stop && e.clip == "sound_snoring");
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(stopped);
+}
+
+}  // namespace

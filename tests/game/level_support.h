@@ -25,25 +25,6 @@ namespace fs = std::filesystem;
 
 inline fs::path FixtureDir() { return fs::path(QUILLORY_FIXTURES) / "level"; }
 
-// The menu scene with the fixture's GameMenu and WinMenu objects under its canvas.
-inline void WriteMenuWithScreens(const fs::path& shippedMenu, const fs::path& to) {
-  std::ifstream in(shippedMenu);
-  nlohmann::json menu = nlohmann::json::parse(in);
-  std::ifstream sin(FixtureDir() / "screens.json");
-  nlohmann::json screens = nlohmann::json::parse(sin);
-  for (auto& o : menu["objects"]) {
-    if (o.value("name", "") == "Canvas")
-      for (auto& s : screens["objects"]) o["children"].push_back(s);
-    if (o.value("name", "") == "MenuManager")
-      for (auto& c : o["components"])
-        if (c.value("type", "") == "MenuManager") {
-          c["gameMenu"] = "@gameMenu";
-          c["winMenu"] = "@winMenu";
-        }
-  }
-  std::ofstream(to) << menu.dump(2);
-}
-
 inline std::string LevelAssets() {
   static std::string made;
   if (!made.empty()) return made;
@@ -54,10 +35,9 @@ inline std::string LevelAssets() {
   for (const auto& e : fs::directory_iterator(shipped))
     if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
   for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    if (e.path().filename() != "Menu.json") fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   for (const auto& e : fs::directory_iterator(FixtureDir() / "scenes"))
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-  WriteMenuWithScreens(shipped / "scenes" / "Menu.json", dir / "scenes" / "Menu.json");
   made = dir.string();
   // Links only: removing the folder leaves the shipped files alone.
   static const struct Cleanup {
