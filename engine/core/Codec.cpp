@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -146,7 +147,11 @@ void Codec<Color>::Decode(const nlohmann::json& v, Color& out, const DecodeConte
 static std::string CheckRange(const FieldInfo& f, const nlohmann::json& v) {
   if (!f.hasRange || !v.is_number()) return "";
   const double d = v.get<double>();
-  if (d < f.lo || d > f.hi) return "out of range " + std::to_string(f.lo) + ".." + std::to_string(f.hi) + ": " + v.dump();
+  if (d < f.lo || d > f.hi) {
+    std::ostringstream os;
+    os << "out of range " << f.lo << ".." << f.hi << ": " << v.dump();
+    return os.str();
+  }
   return "";
 }
 

@@ -250,6 +250,10 @@ void GameManager::Describe(qe::Reflect<GameManager> r) {
   QE_FIELD(r, giftEmpty_5);
   QE_FIELD(r, crossPromo);
   QE_FIELD(r, stageImages);
+  QE_FIELD(r, wheelSlots);
+  QE_FIELD(r, progressSlots);
+  QE_FIELD(r, trails);
+  QE_FIELD(r, adsCoins);
   QE_FIELD(r, star);
   QE_FIELD(r, coins);
   QE_FIELD(r, bigCoins);

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Canvas.h"
+#include "game/economy/EconomyTables.h"
 
 class GameManager : public qe::Component {
  public:
@@ -54,6 +55,10 @@ class GameManager : public qe::Component {
   int32_t giftEmpty_0 = 0, giftEmpty_1 = 0, giftEmpty_2 = 0, giftEmpty_3 = 0, giftEmpty_4 = 0, giftEmpty_5 = 0;
   qe::ObjRef crossPromo;
   std::vector<qe::SpriteRef> stageImages;
+  std::vector<WheelSlotsMap::WheelSlot> wheelSlots;
+  std::vector<ProgressSlotMap::ProgressSlot> progressSlots;
+  std::vector<TrailsMap::Trail> trails;  // the skins; entry 0 is "no trail"
+  std::vector<ADSCoinsMap::ADSCoins> adsCoins;
   // Pictures of the reward pop-ups; `star` is the one AddOneStar shows.
   qe::SpriteRef star, coins, bigCoins, spinWincoins, spin, trail;
 
