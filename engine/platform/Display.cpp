@@ -2,6 +2,7 @@
 // SceneRenderer, so a headless screenshot shows what the window would.
 #include <SDL.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -331,6 +332,14 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   // the heap.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  // No session bus (Xvfb, a bare X server): SDL would try to autolaunch one for its screen
+  // saver and input method hooks; there is none to reach, so do not ask.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+  // After the environment is settled: fontconfig reads it on the worker.
   Fonts::WarmUpAsync();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

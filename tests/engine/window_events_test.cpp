@@ -64,7 +64,6 @@ class WindowEvents : public ::testing::Test {
   void TearDown() override {
     h_.reset();
     Platform::SetTargetFrameRate(60);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
     else unsetenv("DISPLAY");
     xvfb_.reset();
