@@ -36,14 +36,7 @@ class WindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    xvfb_ = std::make_unique<windowtest::Xvfb>("1600x900x24");
-    ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-    const std::string disp = xvfb_->display();
-    const char* old = std::getenv("DISPLAY");
-    oldDisplay_ = old ? old : "";
-    hadDisplay_ = old != nullptr;
-    setenv("DISPLAY", disp.c_str(), 1);
-
+    ASSERT_FALSE(windowtest::SharedDisplay().empty()) << "Xvfb did not start";
     Screen::Reset();
     HarnessOptions o;
     o.assetsDir = QUILLORY_ASSETS;
@@ -64,9 +57,6 @@ class WindowEvents : public ::testing::Test {
   void TearDown() override {
     h_.reset();
     Platform::SetTargetFrameRate(60);
-    if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
-    else unsetenv("DISPLAY");
-    xvfb_.reset();
     Screen::Reset();
   }
   void Push(Uint8 windowEvent) {
@@ -85,9 +75,6 @@ class WindowEvents : public ::testing::Test {
 
   bool fixed_ = false;
   bool windowOk_ = false;
-  std::unique_ptr<windowtest::Xvfb> xvfb_;
-  std::string oldDisplay_;
-  bool hadDisplay_ = false;
   std::unique_ptr<Harness> h_;
 };
 

@@ -71,4 +71,17 @@ class Xvfb {
   std::string display_;
 };
 
+// One server for every in-process window test of this run: SDL keeps its connection to the
+// display for the life of the process, so the display must outlive every test. DISPLAY points
+// at it from the first call on.
+inline const std::string& SharedDisplay() {
+  static Xvfb server("1600x900x24");
+  static const bool pointed = [] {
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    return true;
+  }();
+  (void)pointed;
+  return server.display();
+}
+
 }  // namespace qe::windowtest
