@@ -303,9 +303,13 @@ const SpriteInfo* Info(std::string_view name) {
 bool Exists(std::string_view name) { return Info(name) != nullptr; }
 
 int BucketFor(float pixels) {
+  // A hair over a bucket (float noise in a size worked out from scales) stays in it.
+  const float p = pixels - 0.01f;
   int b = 8;
-  // A hair over a power of two (float noise in a size worked out from scales) stays in it.
-  while (float(b) < pixels - 0.01f && b < 4096) b *= 2;
+  while (float(b) < p && b < 512) b *= 2;
+  // Big pictures (backgrounds) go up in quarter steps: a power of two could nearly double
+  // their pixels, their memory and the time to rasterise them.
+  while (float(b) < p && b < 4096) b += 256;
   return b;
 }
 

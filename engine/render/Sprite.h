@@ -3,7 +3,7 @@
 // ("sandbox/star" is sprites/sandbox/star.svg or .png). SVG is rasterised at the size it is
 // drawn, once per size bucket (the next power of two above its largest on-screen side), and
 // kept in memory and in an optional disk cache keyed by file content, bucket and librsvg
-// version. PNG is loaded once at its own size. Everything loads on first use.
+// version. Above 512 pixels the buckets go up by 256. PNG is loaded once at its own size. Everything loads on first use.
 //
 // World size: 100 picture pixels are one world unit, the pivot is the centre.
 #include <cstdint>
@@ -77,7 +77,8 @@ const std::string& DiskCache();
 const SpriteInfo* Info(std::string_view name);
 bool Exists(std::string_view name);
 
-// The size bucket for a sprite whose largest side is drawn `pixels` wide.
+// The size bucket for a sprite whose largest side is drawn `pixels` wide: a power of two
+// from 8 to 512, then 768, 1024, 1280, ... 4096.
 int BucketFor(float pixels);
 // The picture at a bucket (PNG ignores the bucket). Null when missing.
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);

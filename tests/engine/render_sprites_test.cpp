@@ -65,7 +65,9 @@ TEST_F(SpriteTest, SizesAndBuckets) {
   EXPECT_EQ(Sprites::Info("missing"), nullptr);
   EXPECT_FALSE(Sprites::Exists("missing"));
 
-  const std::pair<float, int> buckets[] = {{0, 8}, {1, 8}, {8, 8}, {9, 16}, {100, 128}, {128, 128}, {129, 256}, {1e6f, 4096}};
+  const std::pair<float, int> buckets[] = {{0, 8},     {1, 8},       {8, 8},       {9, 16},      {100, 128},
+                                           {128, 128}, {129, 256},   {512, 512},   {513, 768},   {1470, 1536},
+                                           {2048, 2048}, {64.00001f, 64}, {1e6f, 4096}};
   for (auto [px, b] : buckets) EXPECT_EQ(Sprites::BucketFor(px), b) << px;
 
   // The longest side gets the bucket; the other keeps the aspect.
