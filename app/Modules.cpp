@@ -1,6 +1,7 @@
 #include "app/Modules.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -45,6 +46,7 @@ bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
   qe::InstallPhysics(engine);
   qe::InstallInput(engine);  // before the display: the UI takes presses from it
   if (!options.lang.empty()) qe::Platform::SetLanguageOverride(options.lang);
+  if (!options.saveDir.empty()) qe::Platform::SetDataFolderOverride(options.saveDir);
   g_window = false;
   if (options.headless) {
     if (options.offscreen) qe::InstallOffscreen(engine, qe::Screen::width(), qe::Screen::height());
@@ -52,9 +54,12 @@ bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
   } else {
     qe::WindowOptions w;
     w.fullscreen = options.fullscreen;
-    if (!options.window.empty() && !qe::ParseWindowSize(options.window, w.width, w.height)) {
-      std::fprintf(stderr, "quillory: --window takes WxH, for example 1280x720\n");
-      return false;
+    if (!options.window.empty()) {
+      if (!qe::ParseWindowSize(options.window, w.width, w.height)) {
+        std::fprintf(stderr, "quillory: --window takes WxH, for example 1280x720\n");
+        return false;
+      }
+      w.fixedWindow = true;  // a size asked for on the command line stays, whatever the game requests
     }
     g_window = qe::InstallWindow(engine, w);
     if (!g_window) qe::InstallUi(engine);  // no display: the game runs on without drawing

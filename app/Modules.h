@@ -15,6 +15,7 @@ struct ModuleOptions {
   bool fullscreen = false;
   std::string window;  // "WxH"
   std::string lang;
+  std::string saveDir;  // the data folder: progress, the sprite cache, captures
 };
 
 std::string DefaultAssetsDir();

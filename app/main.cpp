@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   mo.fullscreen = args.fullscreen;
   mo.window = args.window;
   mo.lang = args.lang;
+  mo.saveDir = eo.saveDir;
   mo.offscreen = args.headless && (!args.screenshot.empty() || !args.script.empty());
   if (!InstallModules(engine, mo)) return 1;
 
