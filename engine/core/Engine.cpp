@@ -38,6 +38,7 @@ struct Engine::SceneRec {
   bool loaded = false;     // its objects exist
   bool unloading = false;  // out of look-ups, waiting for the end of frame
   bool kept = false;       // the kept-alive scene
+  bool systemsTold = false;  // OnSceneUnloading sent
   std::vector<Handle> roots;
 };
 
@@ -495,7 +496,8 @@ void Engine::FlushDestroyed() {
   // Scenes whose unload was asked for and whose objects are now gone.
   for (auto& [id, op] : pendingUnloads_) {
     SceneRec* s = FindSceneRec(id);
-    if (s && s->roots.empty()) {
+    if (s && s->roots.empty() && !s->systemsTold) {
+      s->systemsTold = true;
       for (auto& sys : systems_) sys.system->OnSceneUnloading(id);
     }
   }
