@@ -22,7 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "window_support.h"
+#include "support/WindowTest.h"
 
 namespace qe {
 namespace {

@@ -3,9 +3,6 @@
 // chain to the elephant's waking.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +18,12 @@
 
 #include "engine/render/Camera.h"
 #include "game/level_support.h"
+#include "support/WindowTest.h"
 
-extern char** environ;
 
 using namespace level_test;
+using qe::windowtest::InPath;
+using qe::windowtest::Shell;
 
 namespace {
 
@@ -56,56 +55,6 @@ TEST(LevelProgram, ALevelSceneRunsOnItsOwnHeadless) {
   EXPECT_EQ(RunGame(common + " --script " + (dir / "win.json").string()), 0);
   EXPECT_EQ(RunGame(common + " --script " + (dir / "idle.json").string()), 1);  // nobody tapped: no win
   fs::remove_all(dir);
-}
-
-bool InPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t Spawn(std::vector<std::string> args, const std::string& display, const fs::path& log) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0 &&
-        std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-      env.emplace_back(*e);
-  env.push_back("DISPLAY=" + display);
-  env.push_back("SDL_AUDIODRIVER=dummy");
-  env.push_back(kNoLeakCheck);
-  std::vector<char*> envp;
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 40; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(50ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
 }
 
 // Pixels of the awake elephant's open mouth (only its awake picture has this colour).
@@ -140,18 +89,15 @@ TEST(LevelWindow, AMouseClickOnTheOwlPlaysTheChainToTheElephantsWaking) {
     owl = cam->WorldToScreenPoint(h->Find("Owl")->transform.position());
   }
 
-  int display = 131;
-  while (display < 250 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-  const std::string disp = ":" + std::to_string(display);
-  const pid_t xvfb = Spawn({"Xvfb", disp, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, ":0", dir / "xvfb.log");
-  ASSERT_GT(xvfb, 0);
-  std::this_thread::sleep_for(500ms);
+  qe::windowtest::Xvfb xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+  const std::string disp = xvfb.display();
   const fs::path shot = dir / "after.png";
   const std::string binary = std::string(QUILLORY_BINARY_DIR) + "/quillory";
-  const pid_t game = Spawn({binary, "--assets", LevelAssets(), "--scene", "Level_1_1", "--save-dir", (dir / "save").string(),
-                            "--window", "1280x720", "--frames", "420", "--screenshot", shot.string()},
-                           disp, dir / "game.log");
-  ASSERT_GT(game, 0);
+  qe::windowtest::Child game({binary, "--assets", LevelAssets(), "--scene", "Level_1_1", "--save-dir", (dir / "save").string(),
+                          "--window", "1280x720", "--frames", "420", "--screenshot", shot.string()},
+                         {"DISPLAY=" + disp, "SDL_AUDIODRIVER=dummy", kNoLeakCheck}, (dir / "game.log").string());
+  ASSERT_TRUE(game.running());
   std::string window;
   for (int i = 0; i < 100 && window.empty(); ++i) {
     std::this_thread::sleep_for(100ms);
@@ -162,10 +108,8 @@ TEST(LevelWindow, AMouseClickOnTheOwlPlaysTheChainToTheElephantsWaking) {
   std::this_thread::sleep_for(800ms);
   Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(owl.x)) + " " +
         std::to_string(int(owl.y)) + " click 1");
-  int status = 0;
-  for (int i = 0; i < 300 && waitpid(game, &status, WNOHANG) != game; ++i) std::this_thread::sleep_for(100ms);
-  Stop(game);
-  Stop(xvfb);
+  for (int i = 0; i < 300 && game.running(); ++i) std::this_thread::sleep_for(100ms);
+  game.Stop();
   ASSERT_TRUE(fs::exists(shot)) << Shell("cat " + (dir / "game.log").string());
   EXPECT_GT(MouthPixels(shot), 20) << "the elephant did not wake: " << shot;
   fs::remove_all(dir);
