@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/TempFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/DateText.h"
@@ -16,21 +17,7 @@
 
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFolder = test_support::TempFolder;
 
 // A player deep into the game: six stages played through with most stars, and the other
 // keys a store carries by then (coins collected in levels, settings).

@@ -10,27 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/TempFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/PlayerPrefs.h"
 
 namespace {
 
-// A save folder of its own, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFolder = test_support::TempFolder;
 
 // "stage_" + stage + name + level in a stack buffer, the way the game builds its keys.
 struct LevelKey {

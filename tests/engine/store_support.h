@@ -19,7 +19,9 @@ namespace store_test {
 // Folders named after this suite, to tell them apart in the temp folder.
 class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder() : test_support::TempFolder("quillory-store") {}
+  TempFolder() : test_support::TempFolder("quillory-store", ::testing::TempDir()) {
+    if (path().empty()) ADD_FAILURE() << "could not make a temporary folder";
+  }
 };
 
 // Takes every log line while alive and keeps them off the console.

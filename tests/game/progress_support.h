@@ -118,7 +118,9 @@ class LogCapture {
 // Folders named after this suite, to tell them apart in the temp folder.
 class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder() : test_support::TempFolder("quillory-progress") {}
+  TempFolder() : test_support::TempFolder("quillory-progress", ::testing::TempDir()) {
+    if (path().empty()) ADD_FAILURE() << "could not make a temporary folder";
+  }
 };
 
 }  // namespace progress_test

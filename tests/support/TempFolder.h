@@ -1,8 +1,7 @@
 #pragma once
-// A fresh folder below the test temp folder, removed with its contents. Unique per process,
-// since CTest runs tests side by side.
-#include <gtest/gtest.h>
-
+// A fresh folder, removed with its contents. Unique per process, since CTest runs tests side
+// by side. Free of the test framework, so benchmarks use it too; path() is empty when the
+// folder could not be made.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,15 +11,14 @@ namespace test_support {
 
 class TempFolder {
  public:
-  explicit TempFolder(std::string_view prefix = "quillory") {
-    std::string pattern =
-        (std::filesystem::path(::testing::TempDir()) / (std::string(prefix) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-    path_ = pattern;
+  explicit TempFolder(std::string_view prefix = "quillory",
+                      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
