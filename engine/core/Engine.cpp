@@ -423,7 +423,18 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 
 void Engine::FlushDestroyed() {
   // Delayed destroys whose time has come are marked by RunInvokes; here memory goes.
-  if (toFree_.empty() && compToFree_.empty()) return;
+  if (!toFree_.empty() || !compToFree_.empty()) FreeMarked();
+  // Scenes whose unload was asked for and whose objects are now gone (an empty scene too).
+  for (auto& [id, op] : pendingUnloads_) {
+    SceneRec* s = FindSceneRec(id);
+    if (s && s->roots.empty() && !s->systemsTold) {
+      s->systemsTold = true;
+      for (auto& sys : systems_) sys.system->OnSceneUnloading(id);
+    }
+  }
+}
+
+void Engine::FreeMarked() {
   // Components destroyed on their own.
   std::vector<Handle> comps;
   comps.swap(compToFree_);
@@ -493,14 +504,6 @@ void Engine::FlushDestroyed() {
   for (auto& list : hookLists_) list.erase(std::remove_if(list.begin(), list.end(), deadComp), list.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComp), pendingStart_.end());
   animators_.erase(std::remove_if(animators_.begin(), animators_.end(), deadComp), animators_.end());
-  // Scenes whose unload was asked for and whose objects are now gone.
-  for (auto& [id, op] : pendingUnloads_) {
-    SceneRec* s = FindSceneRec(id);
-    if (s && s->roots.empty() && !s->systemsTold) {
-      s->systemsTold = true;
-      for (auto& sys : systems_) sys.system->OnSceneUnloading(id);
-    }
-  }
 }
 
 // ---- Finding --------------------------------------------------------------------------------

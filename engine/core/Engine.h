@@ -178,7 +178,6 @@ class Engine {
   };
   struct PendingLoad;
 
-  friend class SceneInstantiator;
   friend struct Routine::promise_type;
 
   uint32_t NewScene(std::string name);
@@ -201,6 +200,7 @@ class Engine {
   void RunAnimators();
   void RunRepaint();
   void FlushDestroyed();
+  void FreeMarked();
   bool ResumeRoutine(RoutineRec& r);
   Handle AllocObject(std::unique_ptr<GameObject> obj);
   Handle AllocComponent(std::unique_ptr<Component> c);
