@@ -6,10 +6,12 @@
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterPlayTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterPlayTypes();
 }
