@@ -16,7 +16,10 @@
 #include "app/GameTypes.h"
 #include "app/Modules.h"
 #include "engine/app/Harness.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
@@ -70,12 +73,20 @@ inline const std::string& Assets() {
   return dir;
 }
 
-inline std::unique_ptr<qe::Harness> MakeHarness(bool draw = false, const std::string& assets = Assets()) {
+// `drawSize` "WxH" draws every frame offscreen at that size (screenshots); empty draws nothing.
+inline std::unique_ptr<qe::Harness> MakeHarness(const std::string& drawSize = "", const std::string& assets = Assets()) {
   RegisterGameTypes();
   qe::HarnessOptions o;
   o.assetsDir = assets;
-  o.installers = HeadlessInstallers();
-  if (draw) o.installers.push_back([](qe::Engine& e) { qe::InstallOffscreen(e, 1280, 720); });
+  int w = 0, h = 0;
+  if (qe::ParseWindowSize(drawSize, w, h)) {
+    // The headless modules with an offscreen display, which brings the UI system.
+    o.installers = {[](qe::Engine& e) { qe::InstallPhysics(e); }, [](qe::Engine& e) { qe::InstallInput(e); },
+                    [w, h](qe::Engine& e) { qe::InstallOffscreen(e, w, h); },
+                    [](qe::Engine& e) { qe::InstallAudio(e, true); }};
+  } else {
+    o.installers = HeadlessInstallers();
+  }
   return std::make_unique<qe::Harness>(o);
 }
 
@@ -88,7 +99,7 @@ class Game : public ::testing::Test {
   void SetUp() override {
     play::RemoteDefaults::ab1 = false;
     play::RemoteDefaults::firstTimeAdsInLevel = 5;
-    h = MakeHarness(draw);
+    h = MakeHarness(drawSize);
     ASSERT_TRUE(h->Load("Preloader"));
     ASSERT_TRUE(h->StepUntil(
         [&] {
@@ -148,7 +159,7 @@ class Game : public ::testing::Test {
     ASSERT_TRUE(h->StepUntil([&] { return !mm->shutter->gameObject()->activeSelf(); }, 200));
   }
 
-  bool draw = false;
+  std::string drawSize;
   std::unique_ptr<qe::Harness> h;
   GameManager* gm = nullptr;
   MenuManager* mm = nullptr;
