@@ -9,7 +9,6 @@ void RegisterScreenTypes();
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
-void RegisterPlayTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -18,5 +17,4 @@ void RegisterGameTypes() {
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
-  RegisterPlayTypes();
 }
