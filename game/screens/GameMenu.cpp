@@ -42,6 +42,13 @@ void GameMenu::Show() {
     if (qe::Image* i = sr_shadow.get()) i->sprite = *s;
   }
   ShowSkip();
+  // A new level: its win screen's pictures are made now, behind the closing curtain, so the
+  // frame that shows them does not wait.
+  if (Universe* u = Universe::instance.get(); u && u != warmedFor_.get()) {
+    warmedFor_ = u;
+    if (MenuManager* mm = MenuManager::instance.get())
+      if (Menu* win = mm->winMenu.get()) play::PrefetchSprites(win->gameObject(), {1.0f});
+  }
 }
 
 void GameMenu::ShowSkip() {

@@ -1,11 +1,20 @@
 #include "game/screens/PlayCalls.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/level/Universe.h"
+#include "game/screens/Confetti.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/HUDMenu.h"
 #include "game/screens/MenuManager.h"
@@ -106,6 +115,40 @@ void ContinueAfterAd(int32_t state) {
     default:
       break;
   }
+}
+
+void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales) {
+  if (!root) return;
+  const qe::CanvasScaler* scaler = root->GetComponentInParent<qe::CanvasScaler>();
+  const float canvas = scaler ? scaler->ScaleFor(qe::Screen::width(), qe::Screen::height()) : 1.0f;
+  std::vector<std::pair<std::string, int>> wanted;
+  auto want = [&](const qe::SpriteRef& sprite, float w, float h) {
+    if (sprite.empty() || w <= 0 || h <= 0) return;
+    for (float s : scales) {
+      std::pair<std::string, int> key{sprite.name, qe::Sprites::BucketFor(std::max(w, h) * canvas * s)};
+      if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(std::move(key));
+    }
+  };
+  for (qe::Image* img : root->GetComponentsInChildren<qe::Image>(true)) {
+    const qe::RectTransform* rt = img->GetComponent<qe::RectTransform>();
+    if (!rt || rt->anchorMin != rt->anchorMax) continue;  // stretched: its size follows the screen
+    float w = rt->sizeDelta.x, h = rt->sizeDelta.y;
+    if (const qe::SpriteInfo* info = img->preserveAspect ? qe::Sprites::Info(img->sprite.name) : nullptr)
+      if (info->width > 0 && info->height > 0) {
+        const float aspect = float(info->width) / float(info->height);
+        if (w / h > aspect) w = h * aspect;
+        else h = w / aspect;
+      }
+    want(img->sprite, w, h);
+    if (const qe::Button* b = img->GetComponent<qe::Button>()) want(b->pressedSprite, w, h);
+  }
+  // Confetti makes its pieces when it first wakes; their picture is known before.
+  for (Confetti* c : root->GetComponentsInChildren<Confetti>(true))
+    for (const qe::SpriteRef& sprite : c->sprites) {
+      want(sprite, c->pieceSize.x, c->pieceSize.y);
+      want(sprite, c->pieceSize.x * 0.6f, c->pieceSize.y * 0.6f);
+    }
+  qe::Sprites::Prefetch(wanted);
 }
 
 namespace {

@@ -3,11 +3,15 @@
 // that may not be in the menu scene (by registered type name, skipped while absent), the
 // after-ad continuation and the few texts they localise themselves.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Arg.h"
 
+namespace qe {
+class GameObject;
+}
 class GameManager;
 class MenuManager;
 class Menu;
@@ -50,6 +54,11 @@ enum AfterAd : int32_t { kNext = 0, kRestart = 1, kExit = 2 };
 void ShowInterstitial(int32_t state);
 // What the ads manager's continuation events end in (next, restart, exit).
 void ContinueAfterAd(int32_t state);
+
+// Rasterises, before they are first drawn, the pictures of a screen's images (inactive ones
+// too) at the sizes the canvas shows them, times each of `scales` (entrance pops), so the frame
+// that shows the screen does not wait for them.
+void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales);
 
 // The localised text of `key` (the English text until the localisation manager answers).
 std::string Localised(const std::string& key);
