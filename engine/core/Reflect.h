@@ -38,6 +38,10 @@ class CompileContext {
   virtual bool ObjectHas(int index, const TypeInfo* type) const = 0;
   // Whether some component of object `index` has a method `name` taking `kind`.
   virtual std::string CheckMethod(int index, std::string_view name, ArgKind kind) const = 0;
+  // The assets folder the file being compiled belongs to ("" when none: nothing to check
+  // names against). Compiles run on worker threads too, so codecs take it from here, never
+  // from the running engine.
+  virtual std::string_view assetsDir() const { return {}; }
 };
 
 class DecodeContext {
