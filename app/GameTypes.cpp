@@ -6,10 +6,14 @@
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterAdsTypes();
+void RegisterServicesTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterAdsTypes();
+  RegisterServicesTypes();
 }

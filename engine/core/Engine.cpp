@@ -1134,6 +1134,7 @@ void Engine::Frame(int64_t realDelta) {
   RunHook(kHookRepaint, &Component::OnRepaint);
   FlushDestroyed();
   store_->CommitFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnCommit();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnDraw();
   ++clocks_.frame;
   clocks_.inFrame = false;
