@@ -1,0 +1,139 @@
+// Analytics logs on disk: lines written with the frame's commit, the size cap dropping the
+// oldest lines, a torn last line dropped at the next start, and a kill mid-write.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/json/Json.h"
+#include "engine/platform/Platform.h"
+#include "engine/services/Services.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int64_t Seq(const std::string& line) {
+  auto v = qe::JsonValue::Parse(line);
+  return v ? int64_t((*v)["seq"].AsNumber(-1)) : -1;
+}
+
+TEST(AnalyticsLog, LinesReachTheFileWithTheFramesCommit) {
+  test_support::TempFolder dir("analytics");
+  qe::Platform::SetDataFolderOverride(dir.path());
+  {
+    qe::EngineOptions o;
+    o.deterministic = true;
+    qe::Engine engine(o);
+    qe::ServicesOptions so;
+    so.settings = qe::ServiceSettings{};
+    so.adNetwork = std::make_unique<qe::ScriptedAdNetwork>();
+    qe::InstallServices(engine, std::move(so));
+    engine.Step(1);
+    qe::Services::Analytics().SetCollectionEnabled(true);
+    qe::Services::Analytics().LogEvent("Level_1_1_Start");
+    qe::Services::EngineEvents().LevelStart("1_1");
+    qe::Services::EngineEvents().ItemAcquired(qe::EngineAnalytics::Currency::Soft, "Wheel", 50, "coins \"gold\"\n");
+    EXPECT_TRUE(Lines(dir.File(qe::Services::kAnalyticsFile)).empty());  // not before the commit
+    engine.Step(1);
+    const auto a = Lines(dir.File(qe::Services::kAnalyticsFile));
+    const auto e = Lines(dir.File(qe::Services::kEngineAnalyticsFile));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(e.size(), 2u);
+    auto first = qe::JsonValue::Parse(a[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["event"].AsString(), "Level_1_1_Start");
+    auto item = qe::JsonValue::Parse(e[1]);
+    ASSERT_TRUE(item) << e[1];
+    EXPECT_EQ((*item)["params"]["item_id"].AsString(), "coins \"gold\"\n");
+    EXPECT_EQ((*item)["params"]["amount"].AsNumber(), 50);
+    // Nothing that names the player or the device.
+    for (const auto& l : a) EXPECT_EQ(l.find("device"), std::string::npos);
+  }
+  qe::Platform::SetDataFolderOverride("");
+}
+
+TEST(AnalyticsLog, TheCapDropsTheOldestLines) {
+  test_support::TempFolder dir("analytics");
+  qe::AnalyticsLog log("a.jsonl", 4096);
+  for (int i = 0; i < 400; ++i) {
+    log.Append("event", {{"i", i}});
+    if (i % 10 == 9) {
+      ASSERT_TRUE(log.Flush(dir.path()));
+    }
+  }
+  const std::string text = Slurp(dir.File("a.jsonl"));
+  EXPECT_LE(text.size(), 4096u);
+  const auto lines = Lines(dir.File("a.jsonl"));
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(Seq(lines.back()), 400);  // the newest kept, in order
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(Seq(lines[i]), Seq(lines[i - 1]) + 1);
+}
+
+TEST(AnalyticsLog, ATornLastLineIsDroppedAtTheNextStart) {
+  test_support::TempFolder dir("analytics");
+  const std::string path = dir.File("a.jsonl");
+  std::ofstream(path) << "{\"seq\":1,\"event\":\"a\"}\n{\"seq\":2,\"event\":\"b\"}\n{\"seq\":3,\"ev";
+  qe::AnalyticsLog log("a.jsonl", 4096);
+  log.Append("c", {});
+  ASSERT_TRUE(log.Flush(dir.path()));
+  const auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Seq(lines[0]), 1);
+  EXPECT_EQ(Seq(lines[1]), 2);
+  EXPECT_NE(lines[2].find("\"event\":\"c\""), std::string::npos);
+}
+
+// A child appends and flushes as fast as it can and is killed at a random moment; the file it
+// leaves always reads as whole lines after the repair, none lost but possibly the last.
+TEST(AnalyticsLog, SurvivesAKillMidWrite) {
+  test_support::TempFolder dir("analytics");
+  const std::string path = dir.File("a.jsonl");
+  int64_t lastSeen = 0;
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      qe::AnalyticsLog log("a.jsonl", 1 << 20);
+      const std::string pad(200, 'p');
+      for (;;) {
+        for (int i = 0; i < 20; ++i) log.Append("tick", {{"pad", pad}});
+        log.Flush(dir.path());
+      }
+    }
+    ::usleep(useconds_t(2000 + (round * 1777) % 9000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    qe::AnalyticsLog::Repair(path, 1 << 20);
+    const std::string text = Slurp(path);
+    ASSERT_TRUE(text.empty() || text.back() == '\n') << "round " << round;
+    const auto lines = Lines(path);
+    for (const auto& l : lines) ASSERT_TRUE(qe::JsonValue::Parse(l)) << "round " << round << ": " << l.substr(0, 60);
+    EXPECT_GE(int64_t(lines.size()), lastSeen) << "whole lines were lost";
+    lastSeen = int64_t(lines.size());
+  }
+  EXPECT_GT(lastSeen, 0);
+}
+
+}  // namespace
