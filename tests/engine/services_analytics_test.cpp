@@ -114,7 +114,7 @@ TEST(AnalyticsLog, SurvivesAKillMidWrite) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      qe::AnalyticsLog log("a.jsonl", 1 << 20);
+      qe::AnalyticsLog log("a.jsonl", size_t(1) << 28);  // no cap in play here
       const std::string pad(200, 'p');
       for (;;) {
         for (int i = 0; i < 20; ++i) log.Append("tick", {{"pad", pad}});
@@ -125,7 +125,7 @@ TEST(AnalyticsLog, SurvivesAKillMidWrite) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    qe::AnalyticsLog::Repair(path, 1 << 20);
+    qe::AnalyticsLog::Repair(path, size_t(1) << 28);
     const std::string text = Slurp(path);
     ASSERT_TRUE(text.empty() || text.back() == '\n') << "round " << round;
     const auto lines = Lines(path);

@@ -1,19 +1,20 @@
-#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Camera.h"
 
 namespace qe {
 
-// Each module registers its own component types in one function of its own.
+// Each module registers its own component types in one function of its own, in module order
+// (a base class is registered before the classes derived from it).
+void RegisterAnimTypes();
 void RegisterPhysicsTypes();
 void RegisterRenderTypes();
+void RegisterUiTypes();
 void RegisterServiceTypes();
 
 void RegisterEngineTypes() {
-  Register<Camera>("Camera");
-  Register<Animator>("Animator");
+  RegisterAnimTypes();
   RegisterPhysicsTypes();
   RegisterRenderTypes();
+  RegisterUiTypes();
   RegisterServiceTypes();
 }
 
