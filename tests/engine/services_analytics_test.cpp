@@ -2,7 +2,10 @@
 // oldest lines, a torn last line dropped at the next start, and a kill mid-write.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,9 +15,12 @@
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Web.h"
 #include "engine/json/Json.h"
 #include "engine/platform/Platform.h"
 #include "engine/services/Services.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -134,6 +140,62 @@ TEST(AnalyticsLog, SurvivesAKillMidWrite) {
     lastSeen = int64_t(lines.size());
   }
   EXPECT_GT(lastSeen, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With a collector in the settings, lines are posted in batches; while it fails they wait.
+TEST(AnalyticsCollector, BatchesArePostedAndWaitWhileTheCollectorFails) {
+  std::atomic<int> failFirst{1};
+  test_support::LoopbackHttpServer server([&](const std::string&, const std::string&, const std::string&) {
+    test_support::LoopbackHttpServer::Reply r;
+    if (failFirst-- > 0) r.status = 500;
+    return r;
+  });
+  qe::EngineOptions o;
+  o.deterministic = true;
+  qe::Engine engine(o);
+  qe::ServiceSettings s;
+  s.web.allowLoopbackHttp = true;
+  s.web.timeoutSeconds = 1;
+  s.collectorEnabled = true;
+  s.collectorUrl = server.Url("/collect");
+  s.collectorBatchSize = 3;
+  s.collectorIntervalSeconds = 0.05;
+  qe::InstallWeb(engine, qe::MakeCurlWebBackend(), s.web);
+  qe::ServicesOptions so;
+  so.settings = s;
+  so.adNetwork = std::make_unique<qe::ScriptedAdNetwork>();
+  qe::InstallServices(engine, std::move(so));
+  std::vector<std::string> logged;
+  qe::Log::SetSink([&](qe::LogLevel, std::string_view l) { logged.emplace_back(l); });
+  qe::Services::Analytics().SetCollectionEnabled(true);
+  qe::Services::Analytics().LogEvent("Level_1_1_Start");
+  qe::Services::EngineEvents().LevelStart("1_1");
+  qe::Services::Analytics().LogEvent("Level_1_1_Finish");
+  auto pump = [&](int requests) {
+    for (int i = 0; i < 1500 && server.requests() < requests; ++i) {
+      engine.Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 30; ++i) {
+      engine.Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  pump(2);  // the first post fails, the same lines go again
+  qe::Log::SetSink(nullptr);
+  ASSERT_GE(server.requests(), 2);
+  const std::vector<std::string> bodies = server.bodies();
+  EXPECT_EQ(bodies[0], bodies[1]);
+  EXPECT_NE(bodies[1].find(R"({"log":"analytics","line":{"seq":1)"), std::string::npos) << bodies[1];
+  EXPECT_NE(bodies[1].find("Level_1_1_Finish"), std::string::npos);
+  EXPECT_NE(bodies[1].find(R"("log":"engine")"), std::string::npos);
+  int warnings = 0;
+  for (const auto& l : logged) warnings += l.find(server.Url("/collect")) != std::string::npos;
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace
