@@ -5,6 +5,9 @@
 #include "game/level/Universe.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/MenuManager.h"
+#include "game/core/GameManager.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
 
 namespace {
 bool On(const qe::ObjRef& o) {
@@ -27,6 +30,16 @@ void WinMenu::Show() {
   SetOn(star2OnScene, game && On(game->item));
   SetOn(star3OnScene, game && On(game->timer));
   countOfStars = int32_t(On(star1)) + int32_t(On(star2)) + int32_t(On(star3));
+  if (GameManager* gm = GameManager::instance.get()) {
+    const std::string name = gm->AnalyticsLevelName();
+    const bool stage = gm->levelType == GameManager::TypeOfGame::Level;
+    if (FacebookManager* fb = FacebookManager::instance.get())
+      fb->LogAchievedLevelEvent(name, stage ? float(countOfStars) : 0.0f, "finish");
+    if (FirebaseManager* fm = FirebaseManager::instance.get()) {
+      fm->FinishLevel(name);
+      if (stage && gm->currentStage == 1 && gm->currentLevel == 7) fm->TutorialFinish();
+    }
+  }
 }
 
 void WinMenu::Describe(qe::Reflect<WinMenu> r) {
