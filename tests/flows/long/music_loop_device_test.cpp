@@ -44,6 +44,24 @@ TEST(MusicLoopDevice, TheStreamWrapsFromTheLastSampleToTheFirst) {
   const fs::path dir = tmpl, raw = dir / "out.raw";
   // The shortest loop, to reach its end soonest; the disk driver runs as fast as it can.
   const std::string clip = "musicIsland";
+  // The driver is chosen through the environment; put it back for the tests after this one.
+  struct Env {
+    std::string name, value;
+    bool set;
+  };
+  std::vector<Env> saved;
+  for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? v : "", v != nullptr});
+  }
+  struct Restore {
+    std::vector<Env>& saved;
+    ~Restore() {
+      for (const Env& e : saved)
+        if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
+        else unsetenv(e.name.c_str());
+    }
+  } restore{saved};
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
