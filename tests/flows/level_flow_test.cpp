@@ -213,8 +213,10 @@ TEST_F(LevelFlow, TheOwlsLandingIsLouderTheFasterItFalls) {
     return gain >= 0;
   }, 240));
   const float speed = std::sqrt(2 * 9.81f * height);
-  EXPECT_LE(gain, 0.1f * speed * 1.01f);
-  EXPECT_GE(gain, 0.1f * speed * 0.9f);
+  // The volume asked for, under the level effects group's own level.
+  const float volume = gain / h->engine().GetSystem<qe::AudioSystem>()->audio().Mixer().ChainGain(qe::MixerGroup::FX1);
+  EXPECT_LE(volume, 0.1f * speed * 1.01f);
+  EXPECT_GE(volume, 0.1f * speed * 0.9f);
 }
 
 }  // namespace
