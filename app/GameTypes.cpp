@@ -9,6 +9,8 @@ void RegisterScreenTypes();
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterAdsTypes();
+void RegisterServicesTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -17,4 +19,6 @@ void RegisterGameTypes() {
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterAdsTypes();
+  RegisterServicesTypes();
 }

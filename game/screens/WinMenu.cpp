@@ -12,6 +12,8 @@
 #include "game/screens/MenuManager.h"
 #include "game/screens/PlayCalls.h"
 #include "game/screens/Shutter.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/services/SocialManager.h"
 
 namespace {
@@ -82,8 +84,16 @@ void WinMenu::Show() {
     qe::PlayerPrefs::SetInt("puzzleStatus", 2);  // solved
   }
   if (qe::Text* t = completeText.get()) t->text = play::Localised(headline);
-  // The finish goes to FacebookManager.LogAchievedLevelEvent and FirebaseManager.FinishLevel
-  // (and TutorialFinish after stage 1 level 7) once the analytics managers are in the game.
+  if (GameManager* gm = GameManager::instance.get()) {
+    const std::string name = gm->AnalyticsLevelName();
+    const bool stage = gm->levelType == GameManager::TypeOfGame::Level;
+    if (FacebookManager* fb = FacebookManager::instance.get())
+      fb->LogAchievedLevelEvent(name, stage ? float(countOfStars) : 0.0f, "finish");
+    if (FirebaseManager* fm = FirebaseManager::instance.get()) {
+      fm->FinishLevel(name);
+      if (stage && gm->currentStage == 1 && gm->currentLevel == 7) fm->TutorialFinish();
+    }
+  }
   StartAwardCheck();
   ShowTopBar(true);
 }
