@@ -119,7 +119,7 @@ void GameMenu::LeaveLevelScreens() {
 
 void GameMenu::BT_Skipp() {
   play::Click();
-  play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("skip"));
+  play::ShowRewardedVideo("skip");
 }
 
 void GameMenu::Describe(qe::Reflect<GameMenu> r) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/level/Universe.h"
 #include "game/screens/Confetti.h"
@@ -19,6 +20,7 @@
 #include "game/screens/HUDMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FirebaseManager.h"
 
 namespace play {
 
@@ -69,6 +71,14 @@ bool CallManager(std::string_view type, std::string_view method, const qe::Arg& 
   return true;
 }
 
+bool ShowRewardedVideo(const std::string& gift) {
+  AdsManager* ads = AdsManager::instance.get();
+  if (!ads) return false;
+  const bool ready = ads->IsRewardedVideoReady();
+  ads->ShowRewardedVideo(gift);  // remembers the gift even when nothing can be shown
+  return ready;
+}
+
 bool ManagerBool(std::string_view type, std::string_view field, bool fallback) {
   bool v = fallback;
   return ReadField(type, field, qe::FieldKind::Bool, v) ? v : fallback;
@@ -79,14 +89,21 @@ int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallba
   return ReadField(type, field, qe::FieldKind::Int, v) ? v : fallback;
 }
 
-bool RemoteAb1() { return ManagerBool("FirebaseManager", "ab1", RemoteDefaults::ab1); }
+bool RemoteAb1() {
+  const FirebaseManager* fb = FirebaseManager::instance.get();
+  return fb ? fb->ab1 : RemoteDefaults::ab1;
+}
 int32_t RemoteFirstTimeAdsInLevel() {
-  return ManagerInt("FirebaseManager", "firstTimeAdsInLevel", RemoteDefaults::firstTimeAdsInLevel);
+  const FirebaseManager* fb = FirebaseManager::instance.get();
+  return fb ? fb->firstTimeAdsInLevel : RemoteDefaults::firstTimeAdsInLevel;
 }
 
 void ShowInterstitial(int32_t state) {
   // The ads manager raises its own half-shutter and continuation events when it is there.
-  if (CallManager("AdsManager", "ShowInterstitial", qe::Arg::Int(state))) return;
+  if (AdsManager* ads = AdsManager::instance.get()) {
+    ads->ShowInterstitial(StateAfterAd(state));
+    return;
+  }
   if (GameManager* gm = GM()) {
     gm->HalfMenu_Show();
     gm->HalfMenu_Hide();

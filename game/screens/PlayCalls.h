@@ -33,11 +33,14 @@ void RefreshTopBars();
 // Runs `method` on the first live component whose class is registered as `type`; false when
 // there is none (or it has no such method).
 bool CallManager(std::string_view type, std::string_view method, const qe::Arg& arg = {});
+// Asks the ads manager for a rewarded advertisement paying `gift`; false when none can be shown
+// (no ads manager, or none loaded).
+bool ShowRewardedVideo(const std::string& gift);
 // Reads a bool or int field of that component, `fallback` while it is absent.
 bool ManagerBool(std::string_view type, std::string_view field, bool fallback);
 int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallback);
 
-// The remote flags the screens read, with the values they take before any remote document.
+// The remote flags the screens read (the analytics manager's), and what they read without one.
 struct RemoteDefaults {
   static inline bool ab1 = false;
   static inline int32_t firstTimeAdsInLevel = 5;
@@ -48,9 +51,8 @@ int32_t RemoteFirstTimeAdsInLevel();
 // Continuation states, numbered as the ads manager numbers them.
 enum AfterAd : int32_t { kNext = 0, kRestart = 1, kExit = 2 };
 
-// The after-ad continuation. With an ads manager it decides; without one the half-shutter steps
-// run and the continuation follows at once, so no screen waits for an advertisement that
-// cannot come.
+// The after-ad continuation. The ads manager raises it; without one (a scene that lacks it) the
+// half-shutter steps run and the continuation follows at once, so no screen is ever stuck.
 void ShowInterstitial(int32_t state);
 // What the ads manager's continuation events end in (next, restart, exit).
 void ContinueAfterAd(int32_t state);

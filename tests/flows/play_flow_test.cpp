@@ -162,7 +162,7 @@ TEST_F(Play, TheFirstFourLevelsOfStageOneOfferNoStar) {
 TEST_F(Play, NextLoadsTheNextLevelAndGoesThroughTheContinuationOnlyOnceEnoughLevelsAreOpen) {
   for (bool throughAds : {false, true}) {
     SCOPED_TRACE(throughAds);
-    play::RemoteDefaults::firstTimeAdsInLevel = throughAds ? 1 : 50;
+    SetRemote(false, throughAds ? 1 : 50);
     Enter(1, 1);
     Win();
     UntilButtons();
@@ -349,7 +349,7 @@ TEST_F(Play, TheInLevelMenuButtonLeavesAndItsRestartRestartsWithOrWithoutTheCont
   AddSelections();
   for (bool ab1 : {false, true}) {
     SCOPED_TRACE(ab1);
-    play::RemoteDefaults::ab1 = ab1;
+    SetRemote(ab1, 5);
     Enter(1, 1);
     const int before = gm->countOfRestarts;
     ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
