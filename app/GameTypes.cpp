@@ -6,10 +6,14 @@
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterNavTypes();
+void RegisterLocalisationTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterNavTypes();
+  RegisterLocalisationTypes();
 }
