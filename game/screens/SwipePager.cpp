@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/time/Tween.h"
 
 void SwipePager::OnEnable() {
   canSwipe = true;
@@ -31,6 +32,7 @@ void SwipePager::SwipeMove(const qe::Swipe& s) {
   const bool pastEnd = (page == 0 && a < 0) || (page == countOfStages && a > 0);
   const float x = pastEnd ? d / coefScreen * 0.5f + base : d + base;
   if (qe::GameObject* strip = menus.get()) {
+    qe::Tweens::Kill(strip);  // the finger holds the strip: a page tween on its way lets go
     const qe::Vec2 p = strip->transform.localPosition();
     strip->transform.SetLocalPosition({x, p.y});
   }
