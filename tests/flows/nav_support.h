@@ -13,7 +13,9 @@
 #include "game/core/GameManager.h"
 #include "game/level/Background.h"
 #include "game/level/Universe.h"
+#include "app/GameTypes.h"
 #include "game/level_support.h"
+#include "game/progress/Progress.h"
 #include "game/screens/LevelsMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -21,7 +23,26 @@
 
 namespace nav_test {
 
-using level_test::MakeHarness;
+namespace fs = std::filesystem;
+
+// The level tests' folder of links, plus the navigation fixtures.
+inline std::string NavAssets() {
+  const fs::path dir = level_test::LevelAssets();
+  for (const auto& e : fs::directory_iterator(fs::path(QUILLORY_FIXTURES) / "nav" / "scenes")) {
+    const fs::path link = dir / "scenes" / e.path().filename();
+    if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(e.path(), link);
+  }
+  return dir.string();
+}
+
+inline std::unique_ptr<qe::Harness> MakeHarness() {
+  RegisterGameTypes();
+  qe::HarnessOptions o;
+  o.assetsDir = NavAssets();
+  o.installers = HeadlessInstallers();
+  o.installers.push_back([](qe::Engine& e) { qe::InstallInput(e); });
+  return std::make_unique<qe::Harness>(o);
+}
 
 class NavFlow : public ::testing::Test {
  protected:
