@@ -46,7 +46,7 @@ class ShutterTest : public ::testing::Test {
 TEST_F(ShutterTest, RegistryHidesEveryScreenThatWasOnAndShowsTheMainMenu) {
   std::vector<std::string> names;
   for (auto& [name, screen] : mm->screens) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "GameMenu", "WinMenu", "QuitMenu", "ProcessingMenu"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "StageMenu", "LevelsMenu", "GameMenu", "WinMenu", "DailyMenu", "QuitMenu", "ProcessingMenu"}));
   EXPECT_EQ(mm->GetScreen("QuitMenu"), mm->quitMenu.get());
   EXPECT_FALSE(mm->quitMenu->gameObject()->activeSelf());
   EXPECT_FALSE(mm->processingMenu->onScene);
