@@ -13,6 +13,10 @@
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Routine.h"
+#include "engine/time/WallClock.h"
 #include "game/core/GameManager.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "engine/time/WallClock.h"
 #include "engine/app/Script.h"
 
 #include <cmath>

@@ -14,7 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the declarations: the JSON library itself stays behind the codecs' .cpp files.
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Arg.h"
 #include "engine/core/Handle.h"
@@ -123,6 +124,8 @@ TypeInfo*& TypeSlot() {
   return slot;
 }
 TypeInfo* NewType(std::string name);
+// Registering a class before its base would silently drop the base's fields: stop loudly.
+[[noreturn]] void BaseNotRegistered(const char* name, const char* baseTypeId);
 const TypeInfo* FindTypeByName(std::string_view name);
 void ForEachType(const std::function<void(TypeInfo&)>& fn);
 }  // namespace detail

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>

@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
+#include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "support/CoreProbes.h"
 

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/level/Elephant.h"
