@@ -237,19 +237,11 @@ void CheckViews(const std::string& level, Figures& fig) {
     return;
   }
   const qe::Vec2 c = cam->gameObject()->transform.position();
-  std::vector<qe::GameObject*> stack;
-  for (qe::GameObject* root : qe::SceneManager::GetSceneByName(level).GetRootGameObjects()) stack.push_back(root);
-  std::vector<qe::GameObject*> all;
-  while (!stack.empty()) {
-    qe::GameObject* g = stack.back();
-    stack.pop_back();
-    all.push_back(g);
-    for (int i = 0; i < g->childCount(); ++i)
-      if (qe::GameObject* ch = g->GetChild(i)) stack.push_back(ch);
-  }
+  // The level's own objects, each with its children's colliders.
+  const std::vector<qe::GameObject*> roots = qe::SceneManager::GetSceneByName(level).GetRootGameObjects();
   // Way-points are hidden in play but the mover goes there.
   std::vector<qe::GameObject*> points;
-  for (qe::GameObject* g : all)
+  for (qe::GameObject* g : roots)
     if (auto* m = g->GetComponent<MoveObjectByPoints>())
       for (const qe::ObjRef& p : m->points)
         if (p) points.push_back(p.get());
@@ -258,15 +250,18 @@ void CheckViews(const std::string& level, Figures& fig) {
     auto inside = [&](double x0, double y0, double x1, double y1) {
       return x0 >= c.x - hw && x1 <= c.x + hw && y0 >= c.y - hh && y1 <= c.y + hh;
     };
-    for (qe::GameObject* g : all) {
-      if (g->GetComponentInParent<DeadLine>() || g->GetComponentInParent<LevelTimer>()) continue;
+    for (qe::GameObject* g : roots) {
+      // Dead lines lie below the scene on purpose; the level timer is the HUD's in the game.
+      if (g->GetComponent<DeadLine>() || g->GetComponent<LevelTimer>() || g->GetComponent<Universe>() ||
+          g->GetComponent<qe::Camera>())
+        continue;
       const bool seen = std::find(points.begin(), points.end(), g) != points.end();
       if (!g->activeInHierarchy() && !seen) continue;
       const bool whole = seen || g->CompareTag("Animals") || g->CompareTag("Items") || g->CompareTag("Coins");
       const qe::Vec2 p = g->transform.position();
       if (whole) {
         double x0 = p.x, y0 = p.y, x1 = p.x, y1 = p.y;
-        for (qe::Collider2D* col : g->GetComponents<qe::Collider2D>()) {
+        for (qe::Collider2D* col : g->GetComponentsInChildren<qe::Collider2D>()) {
           if (!col->isSimulated()) continue;
           const qe::Rect b = col->bounds();
           x0 = std::min(x0, double(b.x));
@@ -276,9 +271,9 @@ void CheckViews(const std::string& level, Figures& fig) {
         }
         if (!inside(x0, y0, x1, y1))
           Fault(fig, Fmt("%s: not wholly in the %s view (%.2f..%.2f x %.2f..%.2f; the view is %.2f..%.2f x %.2f..%.2f)",
-                         g->Path().c_str(), v.name, x0, x1, y0, y1, c.x - hw, c.x + hw, c.y - hh, c.y + hh));
-      } else if ((g->GetComponent<qe::Collider2D>() || g->components().size() > 0) && !inside(p.x, p.y, p.x, p.y)) {
-        Fault(fig, Fmt("%s: outside the %s view at (%.2f, %.2f)", g->Path().c_str(), v.name, p.x, p.y));
+                         g->name.c_str(), v.name, x0, x1, y0, y1, c.x - hw, c.x + hw, c.y - hh, c.y + hh));
+      } else if (!inside(p.x, p.y, p.x, p.y)) {
+        Fault(fig, Fmt("%s: outside the %s view at (%.2f, %.2f)", g->name.c_str(), v.name, p.x, p.y));
       }
     }
   }
@@ -320,7 +315,7 @@ Figures CheckLevel(const Options& o, const std::string& level) {
     qe::TemplateCache cache(o.assets);
     std::string error;
     if (!cache.Scene(level, &error)) {
-      Fault(fig, "!" + error);  // already names the file
+      Fault(fig, "!" + (error.rfind("scenes/", 0) == 0 ? error : "scenes/" + error));
       return fig;
     }
   }
@@ -385,7 +380,7 @@ Figures CheckLevel(const Options& o, const std::string& level) {
     if (idle.lost && idle.lostAt < kIdleGrace && !sol.idleLoses)
       Fault(fig, Fmt("idle: an animal fell into a dead line at %.2f s without a tap", idle.lostAt));
     if (!idle.lost && sol.idleLoses && !o.quick) Fault(fig, "idle: \"idleLoses\" is set but doing nothing never loses");
-    if (!idle.liveAtEnd && !(idle.lost && Universe::instance && Universe::instance->canTap))
+    if (!idle.won && !idle.liveAtEnd && !(idle.lost && Universe::instance && Universe::instance->canTap))
       Fault(fig, "idle: after 30 s the level neither takes taps nor restarted");
   }
 
