@@ -61,7 +61,7 @@ constexpr double kAfterLastTap = 8;  // a plan has this long after its last tap 
 constexpr double kJitter = 0.15;
 constexpr int kJitterTries = 20;
 constexpr int kJitterNeeded = 16;
-constexpr int kRandomPlans = 40;
+constexpr int kRandomPlans = 200;
 
 // Reproducible on every machine: splitmix64.
 struct Rng {
