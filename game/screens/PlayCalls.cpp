@@ -15,6 +15,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/level/Universe.h"
+#include "game/localisation/LocalisationManager.h"
 #include "game/screens/Confetti.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/HUDMenu.h"
@@ -168,27 +169,8 @@ void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales) 
   qe::Sprites::Prefetch(wanted);
 }
 
-namespace {
-struct Entry {
-  const char* key;
-  const char* text;
-};
-// English texts of the keys the screens look up themselves.
-constexpr Entry kEnglish[] = {
-    {"win_0", "Level skipped"},
-    {"win_1", "Good!"},
-    {"win_2", "Great!"},
-    {"win_3", "Perfect!"},
-};
-}  // namespace
+std::string Localised(const std::string& key) { return LocalisationManager::GetValue(key); }
 
-std::string Localised(const std::string& key) {
-  // LocalisationManager::GetValue answers here once the localisation manager is in the game.
-  for (const Entry& e : kEnglish)
-    if (key == e.key) return e.text;
-  return key;
-}
-
-bool VietnameseTexts() { return false; }
+bool VietnameseTexts() { return LocalisationManager::CurLang() == LocalisationManager::Language::VI; }
 
 }  // namespace play

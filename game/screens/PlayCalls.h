@@ -62,7 +62,7 @@ void ContinueAfterAd(int32_t state);
 // that shows the screen does not wait for them.
 void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales);
 
-// The localised text of `key` (the English text until the localisation manager answers).
+// The localised text of `key`.
 std::string Localised(const std::string& key);
 // "VI" texts are drawn with the platform's Arial; other languages with the default font.
 bool VietnameseTexts();
