@@ -31,6 +31,7 @@ bool GameMenu::TimerShown() const {
 
 void GameMenu::Show() {
   Menu::Show();
+  leaving_ = false;
   int stage = 0;
   if (GameManager* gm = GameManager::instance.get()) {
     stage = gm->currentStage;
@@ -65,6 +66,9 @@ void GameMenu::BT_Pause() {
 }
 
 void GameMenu::BT_Restart() {
+  // One way out per level: the closing curtain takes no presses, a second tap would restart twice.
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   play::Click();
   if (play::RemoteAb1()) {
@@ -75,6 +79,8 @@ void GameMenu::BT_Restart() {
 }
 
 void GameMenu::BT_Menu() {
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   if (GameManager* gm = GameManager::instance.get()) gm->countOfRestarts = -1;
   play::Click();

@@ -44,4 +44,5 @@ class GameMenu : public Menu {
  private:
   void ShowSkip();
   qe::Ref<Universe> warmedFor_;
+  bool leaving_ = false;  // Restart or Menu was taken; the curtain is closing
 };

@@ -147,6 +147,24 @@ TEST_F(Play, NextLoadsTheNextLevelAndGoesThroughTheContinuationOnlyOnceEnoughLev
   EXPECT_EQ(gm->countSessions, 2);
 }
 
+TEST_F(Play, ASecondTapWhileTheCurtainClosesDoesNothing) {
+  Enter(1, 1);
+  ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
+  ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
+  Reloaded();
+  h->StepSeconds(1);
+  EXPECT_EQ(gm->countOfRestarts, 1);
+  EXPECT_EQ(qe::FindObjectsOfType<Universe>().size(), 1u);
+  Win();
+  UntilButtons();
+  ASSERT_TRUE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));
+  EXPECT_FALSE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));  // the buttons went with the first tap
+  ASSERT_TRUE(h->StepUntil([&] { return SceneLoaded("Level_1_2"); }, 120));
+  Started();
+  h->StepSeconds(1);
+  EXPECT_EQ(gm->currentLevel, 2);
+}
+
 TEST_F(Play, RestartOnTheWinScreenReplaysTheLevelFromACounterOfZero) {
   Enter(1, 1);
   Win();
