@@ -51,16 +51,6 @@ qe::Component* FindManager(std::string_view type) {
   return nullptr;
 }
 
-template <class T>
-bool ReadField(std::string_view type, std::string_view field, qe::FieldKind kind, T& out) {
-  qe::Component* c = FindManager(type);
-  if (!c) return false;
-  const qe::FieldInfo* f = c->type()->FindField(field);
-  if (!f || !f->ops || f->ops->kind != kind) return false;
-  out = *static_cast<T*>(f->address(c));
-  return true;
-}
-
 }  // namespace
 
 bool CallManager(std::string_view type, std::string_view method, const qe::Arg& arg) {
@@ -78,16 +68,6 @@ bool ShowRewardedVideo(const std::string& gift) {
   const bool ready = ads->IsRewardedVideoReady();
   ads->ShowRewardedVideo(gift);  // remembers the gift even when nothing can be shown
   return ready;
-}
-
-bool ManagerBool(std::string_view type, std::string_view field, bool fallback) {
-  bool v = fallback;
-  return ReadField(type, field, qe::FieldKind::Bool, v) ? v : fallback;
-}
-
-int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallback) {
-  int32_t v = fallback;
-  return ReadField(type, field, qe::FieldKind::Int, v) ? v : fallback;
 }
 
 bool RemoteAb1() {

@@ -31,14 +31,11 @@ void SetCanTap(bool value);
 void RefreshTopBars();
 
 // Runs `method` on the first live component whose class is registered as `type`; false when
-// there is none (or it has no such method).
+// there is none (or it has no such method). For managers the game may not hold, such as links.
 bool CallManager(std::string_view type, std::string_view method, const qe::Arg& arg = {});
 // Asks the ads manager for a rewarded advertisement paying `gift`; false when none can be shown
 // (no ads manager, or none loaded).
 bool ShowRewardedVideo(const std::string& gift);
-// Reads a bool or int field of that component, `fallback` while it is absent.
-bool ManagerBool(std::string_view type, std::string_view field, bool fallback);
-int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallback);
 
 // The remote flags the screens read (the analytics manager's), and what they read without one.
 struct RemoteDefaults {
