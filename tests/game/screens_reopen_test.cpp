@@ -66,6 +66,9 @@ TEST(ScreenReopen, AScreenClosedByItsClipOpensAgainAsItDidTheFirstTime) {
   h.StepSeconds(1.5);  // the shutter is open on the main menu
   MenuManager* mm = MenuManager::instance.get();
   ASSERT_NE(mm, nullptr);
+  // A still background: the main menu's idle loop would differ between the two rounds.
+  if (Menu* main = mm->mainMenu.get()) main->Hide();
+  h.Step(1);
 
   std::vector<Closing> closing;
   for (auto& [name, ref] : mm->screens)
