@@ -61,7 +61,7 @@ TEST_F(NavFlow, WithLevelTwoOpenPlayShowsTheStripAndTheArrowsStopAtItsEnds) {
   for (int n = 1; n <= 6; ++n) {
     const std::string plate = "Canvas/StageMenu/Strip/Page" + std::to_string(n - 1) + "/Stage" + std::to_string(n);
     EXPECT_EQ(h->FindAny(plate + "/Title")->GetComponent<qe::Text>()->text, LocalisationManager::GetValue("part_" + std::to_string(n)));
-    EXPECT_EQ(h->FindAny(plate + "/Picture")->GetComponent<qe::Image>()->sprite.name, "nav/stage" + std::to_string(n));
+    EXPECT_EQ(h->FindAny(plate + "/Picture")->GetComponent<qe::Image>()->sprite.name, "stages/stage" + std::to_string(n));
     EXPECT_FALSE(On(h->FindAny(plate + "/Lock")));
   }
 }
@@ -201,6 +201,14 @@ TEST_F(NavFlow, TheCartoonPlaysAfterTheCurtainAndComesBackToTheLevels) {
   ASSERT_TRUE(h->Tap("Canvas/LevelsMenu/Cartoon"));
   ASSERT_TRUE(h->StepUntil([&] { return Loaded("Cartoon"); }, 120));
   ASSERT_TRUE(h->StepUntil([&] { return !Loaded("Cartoon") && levels->onScene && CurtainOpen(); }, 60 * 17));
+}
+
+TEST_F(NavFlow, WithoutItsSceneTheCartoonButtonComesStraightBack) {
+  ToLevels(1);
+  levels->cartoonScene = "No_Such_Cartoon";
+  ASSERT_TRUE(h->Tap("Canvas/LevelsMenu/Cartoon"));
+  ASSERT_TRUE(h->StepUntil([&] { return levels->onScene && CurtainOpen(); }, 120));
+  EXPECT_EQ(Backdrop(), 1);
 }
 
 TEST_F(NavFlow, AButtonWithoutANumberInItsNameSaysSoAndStaysInert) {
