@@ -9,6 +9,8 @@ void RegisterScreenTypes();
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterAdsTypes();
+void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
 
@@ -19,6 +21,8 @@ void RegisterGameTypes() {
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterAdsTypes();
+  RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
 }
