@@ -66,6 +66,8 @@ TEST(ScreenReopen, AScreenClosedByItsClipOpensAgainAsItDidTheFirstTime) {
   h.StepSeconds(1.5);  // the shutter is open on the main menu
   MenuManager* mm = MenuManager::instance.get();
   ASSERT_NE(mm, nullptr);
+  mm->mainMenu->Hide();  // its idle animations would change the pictures behind the screen
+  h.Step();
 
   std::vector<Closing> closing;
   for (auto& [name, ref] : mm->screens)
