@@ -272,7 +272,8 @@ void WinMenu::NextLevel() {
   gm->ResetCountOfRestarts();
   if (gm->levelType == GameManager::TypeOfGame::Level && gm->currentLevel == 24) {
     play::Click();
-    if (gm->currentStage >= gm->countOfStages)
+    // countOfStages is the stage strip's highest page index: the last stage is the one after it.
+    if (gm->currentStage > gm->countOfStages)
       CloseShutterThen(&WinMenu::sh_ShowFinal);
     else
       CloseShutterThen(&WinMenu::sh_BT_LevelsMenuEnd);

@@ -216,7 +216,7 @@ TEST_F(Play, NextOnTheLastLevelOfAStageLandsOnTheStageSelectionOneStageOn) {
 }
 
 TEST_F(Play, NextAfterTheLastLevelOfTheLastStageShowsTheFinalScreen) {
-  Enter(gm->countOfStages, 24);
+  Enter(gm->countOfStages + 1, 24);  // pages 0 to countOfStages: six stages
   Win();
   UntilButtons();
   ASSERT_TRUE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));
