@@ -7,6 +7,7 @@
 
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/time/Routine.h"
 
 struct ModuleOptions {
   bool headless = true;

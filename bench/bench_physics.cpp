@@ -21,6 +21,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 
 using namespace qe;
 

@@ -63,7 +63,13 @@ class Animator : public Component {
   uint64_t enterSerial_ = 0;
 };
 
-// Loads (and caches) a controller; null with a logged error when missing or faulty.
+// Loads (and caches) a controller of the running engine's assets; null with `error` set (the
+// first time) when missing or faulty. The other form names the assets folder, for workers and
+// tools that have no engine.
 std::shared_ptr<const AnimController> LoadAnimController(std::string_view name, std::string* error = nullptr);
+std::shared_ptr<const AnimController> LoadAnimController(const std::string& assetsDir, std::string_view name,
+                                                         std::string* error = nullptr);
+// Checks one controller file's text: "" or its first fault ("label: path: what is wrong").
+std::string CheckAnimationText(std::string_view label, std::string_view name, std::string_view text);
 
 }  // namespace qe

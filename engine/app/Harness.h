@@ -7,6 +7,12 @@
 #include <string_view>
 
 #include "engine/core/Engine.h"
+// The harness drives whole games: it brings the engine faces tests and tools use with it.
+#include "engine/scene/SceneManager.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Routine.h"
+#include "engine/time/Time.h"
+#include "engine/time/WallClock.h"
 
 namespace qe {
 

@@ -1,8 +1,11 @@
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -24,6 +27,12 @@ TypeInfo* detail::NewType(std::string name) {
   Types().back().name = std::move(name);
   return &Types().back();
 }
+void detail::BaseNotRegistered(const char* name, const char* baseTypeId) {
+  std::fprintf(stderr, "Register<%s>: its base class (%s) is not registered yet; register the base first\n", name,
+               baseTypeId);
+  std::abort();
+}
+
 const TypeInfo* detail::FindTypeByName(std::string_view name) {
   for (auto& t : Types())
     if (t.name == name) return &t;
@@ -76,6 +85,32 @@ std::string codec::TypeNameOf(const nlohmann::json& v) {
     case nlohmann::json::value_t::object: return "an object";
     default: return "something else";
   }
+}
+
+bool codec::IsBool(const nlohmann::json& v) { return v.is_boolean(); }
+bool codec::IsString(const nlohmann::json& v) { return v.is_string(); }
+bool codec::IsArray(const nlohmann::json& v) { return v.is_array(); }
+bool codec::ReadBool(const nlohmann::json& v) { return v.is_boolean() && v.get<bool>(); }
+int64_t codec::ReadInt(const nlohmann::json& v) {
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (v.is_number()) return static_cast<int64_t>(v.get<double>());
+  return 0;
+}
+double codec::ReadDouble(const nlohmann::json& v) { return v.is_number() ? v.get<double>() : 0.0; }
+std::string codec::ReadString(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+size_t codec::Count(const nlohmann::json& v) { return v.is_array() || v.is_object() ? v.size() : 0; }
+nlohmann::json& codec::At(nlohmann::json& v, size_t i) { return v[i]; }
+const nlohmann::json& codec::At(const nlohmann::json& v, size_t i) {
+  static const nlohmann::json null;
+  return v.is_array() && i < v.size() ? v[i] : null;
+}
+std::string codec::CompileVec2(nlohmann::json& v) {
+  if (!v.is_array() || v.size() != 2) return codec::Expected("[x, y]", v);
+  for (auto& e : v) {
+    std::string err = codec::CheckNumber(e, -3.4e38, 3.4e38, false);
+    if (!err.empty()) return err;
+  }
+  return "";
 }
 
 std::string codec::Expected(const char* what, const nlohmann::json& v) {

@@ -16,6 +16,19 @@ namespace codec {
 std::string TypeNameOf(const nlohmann::json& v);
 std::string Expected(const char* what, const nlohmann::json& v);
 std::string CheckNumber(const nlohmann::json& v, double lo, double hi, bool integral);
+// Readers of compiled values (already checked, so they do not fail), out of line so that
+// this header needs only the JSON library's declarations.
+bool IsBool(const nlohmann::json& v);
+bool IsString(const nlohmann::json& v);
+bool IsArray(const nlohmann::json& v);
+bool ReadBool(const nlohmann::json& v);
+int64_t ReadInt(const nlohmann::json& v);
+double ReadDouble(const nlohmann::json& v);
+std::string ReadString(const nlohmann::json& v);
+size_t Count(const nlohmann::json& v);
+nlohmann::json& At(nlohmann::json& v, size_t i);
+const nlohmann::json& At(const nlohmann::json& v, size_t i);
+std::string CompileVec2(nlohmann::json& v);
 }  // namespace codec
 
 template <>
@@ -23,9 +36,9 @@ struct Codec<bool> {
   static constexpr FieldKind kind = FieldKind::Bool;
   static constexpr const char* name = "bool";
   static std::string Compile(nlohmann::json& v, const CompileContext&) {
-    return v.is_boolean() ? "" : codec::Expected("true or false", v);
+    return codec::IsBool(v) ? "" : codec::Expected("true or false", v);
   }
-  static void Decode(const nlohmann::json& v, bool& out, const DecodeContext&) { out = v.get<bool>(); }
+  static void Decode(const nlohmann::json& v, bool& out, const DecodeContext&) { out = codec::ReadBool(v); }
   static void Remap(bool&, const HandleMap&) {}
 };
 
@@ -36,7 +49,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static std::string Compile(nlohmann::json& v, const CompileContext&) {
     return codec::CheckNumber(v, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()), true);
   }
-  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(v.get<int64_t>()); }
+  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(codec::ReadInt(v)); }
   static void Remap(T&, const HandleMap&) {}
 };
 
@@ -48,7 +61,7 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     using U = std::underlying_type_t<T>;
     return codec::CheckNumber(v, double(std::numeric_limits<U>::min()), double(std::numeric_limits<U>::max()), true);
   }
-  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(v.get<int64_t>()); }
+  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(codec::ReadInt(v)); }
   static void Remap(T&, const HandleMap&) {}
 };
 
@@ -59,7 +72,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string Compile(nlohmann::json& v, const CompileContext&) {
     return codec::CheckNumber(v, -double(std::numeric_limits<T>::max()), double(std::numeric_limits<T>::max()), false);
   }
-  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(v.get<double>()); }
+  static void Decode(const nlohmann::json& v, T& out, const DecodeContext&) { out = static_cast<T>(codec::ReadDouble(v)); }
   static void Remap(T&, const HandleMap&) {}
 };
 
@@ -68,9 +81,9 @@ struct Codec<std::string> {
   static constexpr FieldKind kind = FieldKind::String;
   static constexpr const char* name = "string";
   static std::string Compile(nlohmann::json& v, const CompileContext&) {
-    return v.is_string() ? "" : codec::Expected("a string", v);
+    return codec::IsString(v) ? "" : codec::Expected("a string", v);
   }
-  static void Decode(const nlohmann::json& v, std::string& out, const DecodeContext&) { out = v.get<std::string>(); }
+  static void Decode(const nlohmann::json& v, std::string& out, const DecodeContext&) { out = codec::ReadString(v); }
   static void Remap(std::string&, const HandleMap&) {}
 };
 
@@ -79,16 +92,9 @@ template <>
 struct Codec<Vec2> {
   static constexpr FieldKind kind = FieldKind::Other;
   static constexpr const char* name = "vector [x, y]";
-  static std::string Compile(nlohmann::json& v, const CompileContext&) {
-    if (!v.is_array() || v.size() != 2) return codec::Expected("[x, y]", v);
-    for (auto& e : v) {
-      std::string err = codec::CheckNumber(e, -3.4e38, 3.4e38, false);
-      if (!err.empty()) return err;
-    }
-    return "";
-  }
+  static std::string Compile(nlohmann::json& v, const CompileContext&) { return codec::CompileVec2(v); }
   static void Decode(const nlohmann::json& v, Vec2& out, const DecodeContext&) {
-    out = {float(v[0].get<double>()), float(v[1].get<double>())};
+    out = {float(codec::ReadDouble(codec::At(v, 0))), float(codec::ReadDouble(codec::At(v, 1)))};
   }
   static void Remap(Vec2&, const HandleMap&) {}
 };
@@ -108,17 +114,18 @@ struct Codec<std::vector<E>> {
   static constexpr FieldKind kind = FieldKind::Other;
   static constexpr const char* name = "list";
   static std::string Compile(nlohmann::json& v, const CompileContext& ctx) {
-    if (!v.is_array()) return codec::Expected("a list", v);
-    for (size_t i = 0; i < v.size(); ++i) {
-      std::string err = Codec<E>::Compile(v[i], ctx);
+    if (!codec::IsArray(v)) return codec::Expected("a list", v);
+    const size_t n = codec::Count(v);
+    for (size_t i = 0; i < n; ++i) {
+      std::string err = Codec<E>::Compile(codec::At(v, i), ctx);
       if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
     }
     return "";
   }
   static void Decode(const nlohmann::json& v, std::vector<E>& out, const DecodeContext& ctx) {
     out.clear();
-    out.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) Codec<E>::Decode(v[i], out[i], ctx);
+    out.resize(codec::Count(v));
+    for (size_t i = 0; i < out.size(); ++i) Codec<E>::Decode(codec::At(v, i), out[i], ctx);
   }
   static void Remap(std::vector<E>& value, const HandleMap& map) {
     for (auto& e : value) Codec<E>::Remap(e, map);

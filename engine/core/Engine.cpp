@@ -2,19 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
-#include <thread>
 
-#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneTemplate.h"
-#include "engine/store/PlayerPrefs.h"
-#include "engine/time/TweenState.h"
 
 namespace qe {
 
 namespace {
-Engine* g_current = nullptr;
 std::atomic<uint32_t> g_generation{0};
 
 uint32_t NextGeneration() {
@@ -22,114 +15,12 @@ uint32_t NextGeneration() {
   if (g == 0) g = ++g_generation;  // 0 is the null handle
   return g;
 }
+}  // namespace
 
-int HookIndex(Hook h) {
+int Engine::HookIndex(Hook h) {
   int i = 0;
   for (uint32_t v = h; v > 1; v >>= 1) ++i;
   return i;
-}
-}  // namespace
-
-// ---- Internal records -----------------------------------------------------------------------
-
-struct Engine::SceneRec {
-  uint32_t id = 0;
-  std::string name;
-  bool loaded = false;     // its objects exist
-  bool unloading = false;  // out of look-ups, waiting for the end of frame
-  bool kept = false;       // the kept-alive scene
-  bool systemsTold = false;  // OnSceneUnloading sent
-  std::vector<Handle> roots;
-};
-
-struct Engine::RoutineRec {
-  uint64_t id = 0;
-  Handle owner;     // component
-  Handle ownerObj;  // its object
-  uint32_t deactivations = 0;
-  std::coroutine_handle<Routine::promise_type> h;
-  bool running = false;
-  bool stopped = false;
-};
-
-struct Engine::InvokeRec {
-  Handle owner;
-  int64_t at = 0;
-  bool realtime = false;
-  std::function<void()> fn;
-  bool dead = false;
-};
-
-struct Engine::PendingLoad {
-  uint32_t sceneId = 0;
-  std::string name;
-  std::shared_ptr<const SceneTemplate> tmpl;
-  std::future<std::shared_ptr<const SceneTemplate>> future;
-  std::string error;
-  std::shared_ptr<AsyncOperation::State> op;
-  int64_t readyFrame = 0;  // deterministic background loads complete at this frame
-  bool async = false;
-};
-
-// ---- Construction ---------------------------------------------------------------------------
-
-Engine::Engine(EngineOptions options, std::unique_ptr<KeyValueStore> store, std::unique_ptr<WallClock> clock)
-    : options_(std::move(options)), store_(std::move(store)), clock_(std::move(clock)) {
-  if (!store_) store_ = options_.saveDir.empty() ? MakeMemoryStore() : OpenSqliteStore(options_.saveDir);
-  if (!clock_) {
-    if (options_.deterministic) {
-      auto manual = std::make_unique<ManualWallClock>();
-      manualClock_ = manual.get();
-      clock_ = std::move(manual);
-    } else {
-      clock_ = std::make_unique<SystemWallClock>();
-    }
-  } else {
-    manualClock_ = dynamic_cast<ManualWallClock*>(clock_.get());
-  }
-  templates_ = std::make_unique<TemplateCache>(options_.assetsDir);
-  tweens_ = std::make_unique<TweenState>();
-  objects_.push_back({});  // index 0 is never used
-  components_.push_back({});
-  previous_ = g_current;
-  g_current = this;
-  PlayerPrefs::Bind(store_.get());
-  Clock::Bind(clock_.get());
-  keptScene_ = NewScene("DontDestroyOnLoad");
-  FindSceneRec(keptScene_)->kept = true;
-  FindSceneRec(keptScene_)->loaded = true;
-}
-
-Engine::~Engine() {
-  ShutdownAll();
-  if (g_current == this) g_current = previous_;
-  PlayerPrefs::Bind(g_current ? &g_current->store() : nullptr);
-  Clock::Bind(g_current ? &g_current->clock() : nullptr);
-}
-
-Engine* Engine::Current() { return g_current; }
-
-void Engine::ShutdownAll() {
-  for (auto& p : pendingLoads_)
-    if (p->future.valid()) p->future.wait();
-  for (size_t i = 1; i < components_.size(); ++i)
-    if (Component* c = components_[i].comp.get(); c && c->awoken_ && !c->destroyed_) c->OnApplicationQuit();
-  store_->Save();
-  // Destroy everything, roots first, in creation order.
-  for (Handle h : std::vector<Handle>(creationOrder_))
-    if (GameObject* go = ResolveObject(h); go && !go->parent()) {
-      Deactivate(go);
-      MarkDestroyed(go);
-    }
-  FlushDestroyed();
-  for (auto& s : systems_) s.system->OnShutdown();
-  systems_.clear();
-  for (auto& r : routines_)
-    if (r.h) r.h.destroy();  // a waiting routine's frame would leak otherwise
-  routines_.clear();
-  detail::ForEachType([](TypeInfo& t) {
-    for (auto& clear : t.clearStatics) clear();
-  });
 }
 
 RandomStream& Engine::random(std::string_view stream) {
@@ -390,7 +281,7 @@ void Engine::MarkDestroyed(GameObject* go) {
 void Engine::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyed_) return;
   if (delay > 0) {
-    delayedDestroys_.push_back({go->self_, clocks_.game + SecondsToNanos(delay)});
+    delayedDestroys_.push_back({go->self_, SaturatingAdd(clocks_.game, SecondsToNanos(delay))});
     return;
   }
   MarkDestroyed(go);
@@ -422,16 +313,8 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 }
 
 void Engine::FlushDestroyed() {
-  // Delayed destroys whose time has come are marked by RunInvokes; here memory goes.
+  // Delayed destroys whose time has come were marked by RunDelayedDestroys; here memory goes.
   if (!toFree_.empty() || !compToFree_.empty()) FreeMarked();
-  // Scenes whose unload was asked for and whose objects are now gone (an empty scene too).
-  for (auto& [id, op] : pendingUnloads_) {
-    SceneRec* s = FindSceneRec(id);
-    if (s && s->roots.empty() && !s->systemsTold) {
-      s->systemsTold = true;
-      for (auto& sys : systems_) sys.system->OnSceneUnloading(id);
-    }
-  }
 }
 
 void Engine::FreeMarked() {
@@ -639,20 +522,16 @@ Handle detail::RemapComponent(Handle component, const HandleMap& objectMap) {
   return component;
 }
 
-GameObject* Engine::InstantiatePrefab(std::string_view prefab, Vec2 pos, float rot, GameObject* parent) {
-  std::string error;
-  auto t = templates_->Prefab(prefab, &error);
-  if (!t) {
-    Log::Error(error);
-    return nullptr;
+void Engine::RunDelayedDestroys() {
+  for (size_t i = 0; i < delayedDestroys_.size();) {
+    if (clocks_.game >= delayedDestroys_[i].at) {
+      GameObject* go = ResolveObject(delayedDestroys_[i].object);
+      delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+      if (go) MarkDestroyed(go);
+    } else {
+      ++i;
+    }
   }
-  const uint32_t scene = parent ? parent->scene_ : (activeScene_ ? activeScene_ : keptScene_);
-  std::vector<Handle> created = InstantiateTemplate(*this, *t, scene, parent);
-  if (created.empty()) return nullptr;
-  GameObject* root = ResolveObject(created.front());
-  root->transform.SetPositionAndRotation(pos, rot);
-  ActivateCreated(created);
-  return root;
 }
 
 // Wakes a freshly created set of objects: create-first classes first, then depth-first in
@@ -746,302 +625,6 @@ bool Engine::SetActiveScene(uint32_t id) {
   return true;
 }
 
-bool Engine::LoadScene(std::string_view name, LoadSceneMode mode) {
-  std::string error;
-  auto t = templates_->Scene(name, &error);
-  if (!t) {
-    lastSceneError_ = error;
-    Log::Error("LoadScene " + std::string(name) + ": " + error);
-    return false;
-  }
-  if (mode == LoadSceneMode::Single)
-    for (uint32_t id : SceneIds()) UnloadSceneAsync(id);
-  auto p = std::make_unique<PendingLoad>();
-  p->sceneId = NewScene(std::string(name));
-  p->name = std::string(name);
-  p->tmpl = std::move(t);
-  p->op = std::make_shared<AsyncOperation::State>();
-  if (mode == LoadSceneMode::Single) activeScene_ = p->sceneId;
-  pendingLoads_.push_back(std::move(p));
-  return true;
-}
-
-AsyncOperation Engine::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
-  auto p = std::make_unique<PendingLoad>();
-  p->name = std::string(name);
-  p->op = std::make_shared<AsyncOperation::State>();
-  p->async = true;
-  if (!templates_->SceneExists(name)) {
-    lastSceneError_ = std::string(name) + ": no such scene";
-    Log::Error("LoadSceneAsync: " + lastSceneError_);
-    p->op->failed = true;
-    p->op->done = true;
-    return AsyncOperation(p->op);
-  }
-  if (mode == LoadSceneMode::Single)
-    for (uint32_t id : SceneIds()) UnloadSceneAsync(id);
-  p->sceneId = NewScene(p->name);
-  if (mode == LoadSceneMode::Single) activeScene_ = p->sceneId;
-  TemplateCache* cache = templates_.get();
-  std::string n = p->name;
-  if (options_.deterministic) {
-    // Same frame every run: parse now (may be on this thread), complete two frames later.
-    p->readyFrame = clocks_.frame + 2;
-  }
-  p->future = std::async(std::launch::async, [cache, n]() -> std::shared_ptr<const SceneTemplate> {
-    std::string err;
-    auto t = cache->Scene(n, &err);
-    if (!t) Log::Error("LoadSceneAsync " + n + ": " + err);
-    return t;
-  });
-  AsyncOperation op(p->op);
-  pendingLoads_.push_back(std::move(p));
-  return op;
-}
-
-AsyncOperation Engine::UnloadSceneAsync(uint32_t sceneId) {
-  auto state = std::make_shared<AsyncOperation::State>();
-  SceneRec* s = FindSceneRec(sceneId);
-  if (!s || s->kept || s->unloading) {
-    state->done = true;
-    state->failed = true;
-    return AsyncOperation(state);
-  }
-  s->unloading = true;
-  if (activeScene_ == sceneId) {
-    activeScene_ = 0;
-    for (auto& o : scenes_)
-      if (!o->kept && !o->unloading && o->loaded) {
-        activeScene_ = o->id;
-        break;
-      }
-  }
-  // A load still pending for this scene is dropped.
-  for (auto& p : pendingLoads_)
-    if (p->sceneId == sceneId) p->sceneId = 0;
-  for (Handle h : std::vector<Handle>(s->roots))
-    if (GameObject* go = ResolveObject(h)) Deactivate(go);
-  s = FindSceneRec(sceneId);
-  for (Handle h : std::vector<Handle>(s->roots))
-    if (GameObject* go = ResolveObject(h)) MarkDestroyed(go);
-  pendingUnloads_.push_back({sceneId, state});
-  return AsyncOperation(state);
-}
-
-void Engine::CompletePendingScenes() {
-  // Unloads asked for in an earlier frame are done now.
-  for (auto it = pendingUnloads_.begin(); it != pendingUnloads_.end();) {
-    SceneRec* s = FindSceneRec(it->first);
-    if (!s || s->roots.empty()) {
-      it->second->done = true;
-      it->second->progress = 1;
-      scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& r) { return r->id == it->first; }),
-                    scenes_.end());
-      it = pendingUnloads_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (size_t i = 0; i < pendingLoads_.size();) {
-    PendingLoad& p = *pendingLoads_[i];
-    if (p.sceneId == 0) {  // unloaded before it was created
-      if (p.future.valid()) p.future.wait();
-      p.op->failed = true;
-      p.op->done = true;
-      pendingLoads_.erase(pendingLoads_.begin() + long(i));
-      continue;
-    }
-    // A load waits while a scene of the same name is still being unloaded.
-    bool blocked = false;
-    for (auto& [id, op] : pendingUnloads_)
-      if (SceneName(id) == p.name) blocked = true;
-    if (p.async && !p.tmpl) {
-      if (options_.deterministic) {
-        if (clocks_.frame < p.readyFrame) blocked = true;
-        else p.tmpl = p.future.get();
-      } else if (p.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        p.tmpl = p.future.get();
-      } else {
-        blocked = true;
-      }
-      if (!blocked && !p.tmpl) {
-        p.op->failed = true;
-        p.op->done = true;
-        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& r) { return r->id == p.sceneId; }),
-                      scenes_.end());
-        if (activeScene_ == p.sceneId) activeScene_ = 0;
-        pendingLoads_.erase(pendingLoads_.begin() + long(i));
-        continue;
-      }
-    }
-    if (blocked) {
-      ++i;
-      continue;
-    }
-    std::unique_ptr<PendingLoad> done = std::move(pendingLoads_[i]);
-    pendingLoads_.erase(pendingLoads_.begin() + long(i));
-    std::vector<Handle> created = InstantiateTemplate(*this, *done->tmpl, done->sceneId, nullptr);
-    SceneRec* s = FindSceneRec(done->sceneId);
-    s->loaded = true;
-    if (activeScene_ == 0) activeScene_ = done->sceneId;
-    done->op->progress = 1;
-    done->op->done = true;
-    ActivateCreated(created);
-  }
-}
-
-// ---- Routines -------------------------------------------------------------------------------
-
-RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
-  auto h = routine.Release();
-  if (!h) return {};
-  GameObject* go = owner ? owner->gameObject() : nullptr;
-  if (!go || !go->activeInHierarchy() || owner->destroyed_) {
-    Log::Warn("Coroutine couldn't be started because the game object '" + (go ? go->name : std::string("?")) +
-              "' is inactive");
-    h.destroy();
-    return {};
-  }
-  RoutineRec r;
-  r.id = nextRoutineId_++;
-  r.owner = owner->self_;
-  r.ownerObj = go->self_;
-  r.deactivations = go->deactivations_;
-  r.h = h;
-  routines_.push_back(r);
-  const uint64_t id = r.id;
-  // Runs at once up to its first wait.
-  const size_t index = routines_.size() - 1;
-  if (!ResumeRoutine(routines_[index])) {
-    for (size_t i = 0; i < routines_.size(); ++i)
-      if (routines_[i].id == id) {
-        if (routines_[i].h) routines_[i].h.destroy();
-        routines_.erase(routines_.begin() + long(i));
-        break;
-      }
-  }
-  return RoutineId{id};
-}
-
-// Resumes once; false when the routine is over (finished or stopped).
-bool Engine::ResumeRoutine(RoutineRec& rec) {
-  const uint64_t id = rec.id;
-  auto h = rec.h;
-  rec.running = true;
-  h.promise().wait = {};
-  h.resume();
-  // `rec` may have moved (routines started inside); find it again.
-  for (auto& r : routines_)
-    if (r.id == id) {
-      r.running = false;
-      return !(h.done() || r.stopped);
-    }
-  return false;
-}
-
-void Engine::StopRoutine(RoutineId id) {
-  for (auto& r : routines_)
-    if (r.id == id.id) r.stopped = true;
-}
-
-void Engine::StopRoutines(Component* owner) {
-  for (auto& r : routines_)
-    if (r.owner == owner->self_) r.stopped = true;
-}
-
-size_t Engine::liveRoutines() const {
-  size_t n = 0;
-  for (auto& r : routines_)
-    if (!r.stopped) ++n;
-  return n;
-}
-
-void Engine::RunRoutines(bool fixedStep) {
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-    RoutineRec& r = routines_[i];
-    if (r.stopped || r.running) continue;
-    GameObject* go = ResolveObject(r.ownerObj);
-    Component* c = ResolveComponent(r.owner);
-    if (!go || !c || c->destroyed_ || !go->activeInHierarchy() || go->deactivations_ != r.deactivations) {
-      r.stopped = true;
-      continue;
-    }
-    const RoutineWait& w = r.h.promise().wait;
-    bool ready = false;
-    switch (w.kind) {
-      case WaitKind::None: ready = !fixedStep; break;
-      case WaitKind::GameTime: ready = !fixedStep && clocks_.game >= w.resumeAt; break;
-      case WaitKind::RealTime: ready = !fixedStep && clocks_.real >= w.resumeAt; break;
-      case WaitKind::Frame: ready = !fixedStep && clocks_.frame >= w.frame; break;
-      case WaitKind::FixedStep: ready = fixedStep; break;
-      case WaitKind::Until: ready = !fixedStep && (!w.until || w.until()); break;
-      case WaitKind::Child: {
-        ready = !fixedStep;
-        for (auto& o : routines_)
-          if (o.id == w.child && !o.stopped) ready = false;
-        break;
-      }
-    }
-    if (!ready) continue;
-    const uint64_t id = r.id;
-    if (!ResumeRoutine(r)) {
-      for (auto& o : routines_)
-        if (o.id == id) o.stopped = true;
-    }
-  }
-  // Drop finished routines, keeping start order.
-  for (auto& r : routines_)
-    if (r.stopped && !r.running && r.h) {
-      r.h.destroy();
-      r.h = {};
-    }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineRec& r) { return !r.h; }),
-                  routines_.end());
-}
-
-void Engine::Invoke(Component* owner, double seconds, bool realtime, std::function<void()> fn) {
-  InvokeRec r;
-  r.owner = owner ? owner->self_ : Handle{};
-  r.realtime = realtime;
-  r.at = (realtime ? clocks_.real : clocks_.game) + SecondsToNanos(seconds);
-  r.fn = std::move(fn);
-  invokes_.push_back(std::move(r));
-}
-
-void Engine::CancelInvokes(Component* owner) {
-  for (auto& r : invokes_)
-    if (r.owner == owner->self_) r.dead = true;
-}
-
-void Engine::RunInvokes() {
-  const size_t n = invokes_.size();
-  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
-    if (invokes_[i].dead) continue;
-    Component* c = ResolveComponent(invokes_[i].owner);
-    if (!c || c->destroyed_) {
-      invokes_[i].dead = true;
-      continue;
-    }
-    const int64_t now = invokes_[i].realtime ? clocks_.real : clocks_.game;
-    if (now < invokes_[i].at) continue;
-    invokes_[i].dead = true;
-    auto fn = std::move(invokes_[i].fn);
-    fn();
-  }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRec& r) { return r.dead; }),
-                 invokes_.end());
-  for (size_t i = 0; i < delayedDestroys_.size();) {
-    if (clocks_.game >= delayedDestroys_[i].at) {
-      GameObject* go = ResolveObject(delayedDestroys_[i].object);
-      delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
-      if (go) MarkDestroyed(go);
-    } else {
-      ++i;
-    }
-  }
-}
-
 // ---- Frame loop -----------------------------------------------------------------------------
 
 void Engine::RunStarts() {
@@ -1073,100 +656,16 @@ void Engine::RunHook(Hook hook, void (Component::*fn)()) {
   }
 }
 
-void Engine::RunFixedSteps() {
-  clocks_.fixedAccumulator += clocks_.frameScaled;
-  while (clocks_.fixedAccumulator >= kFixedStepNanos) {
-    clocks_.fixedAccumulator -= kFixedStepNanos;
-    clocks_.inFixedStep = true;
-    RunHook(kHookFixedUpdate, &Component::FixedUpdate);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnFixedStep(kFixedStepNanos);
-    RunRoutines(true);
-    clocks_.inFixedStep = false;
-  }
-}
-
-void Engine::RunTweens() { tweens_->Tick(clocks_.frameScaled, clocks_.frameReal); }
-
-void Engine::RegisterAnimator(Handle animator) {
-  if (std::find(animators_.begin(), animators_.end(), animator) == animators_.end()) animators_.push_back(animator);
-}
-
-void Engine::RunAnimators() {
-  const size_t n = animators_.size();
-  for (size_t i = 0; i < n && i < animators_.size(); ++i) {
-    auto* a = static_cast<Animator*>(ResolveComponent(animators_[i]));
-    if (!a || !a->isActiveAndEnabled()) continue;
-    a->Advance(clocks_.frameScaled, clocks_.frameReal);
-  }
-}
-
-void Engine::Frame(int64_t realDelta) {
-  Engine* previous = g_current;
-  g_current = this;
-  PlayerPrefs::Bind(store_.get());
-  Clock::Bind(clock_.get());
-  clocks_.inFrame = true;
-  if (realDelta < 0) realDelta = 0;
-  if (realDelta > kMaxFrameNanos) realDelta = kMaxFrameNanos;
-  clocks_.frameReal = realDelta;
-  clocks_.frameScaled = static_cast<int64_t>(double(realDelta) * double(clocks_.timeScale) + 0.5);
-  clocks_.real += clocks_.frameReal;
-  clocks_.game += clocks_.frameScaled;
-
-  std::vector<std::function<void()>> queue;
-  {
-    std::lock_guard<std::mutex> lock(mainQueueMutex_);
-    queue.swap(mainQueue_);
-  }
-  for (auto& fn : queue) fn();
-
-  CompletePendingScenes();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnInput();
-  RunStarts();
-  RunHook(kHookUpdate, &Component::Update);
-  RunFixedSteps();
-  RunInvokes();
-  RunRoutines(false);
-  RunTweens();
-  RunAnimators();
-  RunHook(kHookLateUpdate, &Component::LateUpdate);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnLateFrame(realDelta);
-  RunHook(kHookRepaint, &Component::OnRepaint);
-  FlushDestroyed();
-  store_->CommitFrame();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnDraw();
-  ++clocks_.frame;
-  clocks_.inFrame = false;
-  g_current = previous ? previous : this;
-}
-
-void Engine::Step(int frames) {
-  for (int i = 0; i < frames && !quit_; ++i) {
-    if (manualClock_) {
-      // Whole microseconds per frame, carrying the rest, so the wall clock keeps pace with game time.
-      wallRemainderNanos_ += options_.frameNanos;
-      manualClock_->Advance(wallRemainderNanos_ / 1000);
-      wallRemainderNanos_ %= 1000;
-    }
-    Frame(options_.frameNanos);
-  }
-}
-
-void Engine::SetPaused(bool paused) {
-  if (paused_ == paused) return;
-  paused_ = paused;
-  for (size_t i = 1; i < components_.size(); ++i)
-    if (Component* c = components_[i].comp.get(); c && c->awoken_ && !c->destroyed_) c->OnApplicationPause(paused);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnPause(paused);
-  if (paused) store_->Save();
-}
-
 // ---- Free functions of the object model -----------------------------------------------------
 
 Component* detail::ResolveComponent(Handle h) {
-  return g_current ? g_current->ResolveComponent(h) : nullptr;
+  Engine* e = Engine::Current();
+  return e ? e->ResolveComponent(h) : nullptr;
 }
-GameObject* detail::ResolveObject(Handle h) { return g_current ? g_current->ResolveObject(h) : nullptr; }
+GameObject* detail::ResolveObject(Handle h) {
+  Engine* e = Engine::Current();
+  return e ? e->ResolveObject(h) : nullptr;
+}
 Component* detail::FindComponentOn(Handle object, const TypeInfo* type) {
   GameObject* go = ResolveObject(object);
   return go ? go->GetComponent(type) : nullptr;
@@ -1226,25 +725,6 @@ void Component::SetEnabled(bool enabled) {
 bool Component::isActiveAndEnabled() const {
   GameObject* go = gameObject();
   return enabled_ && !destroyed_ && go && go->activeInHierarchy();
-}
-RoutineId Component::StartCoroutine(Routine routine) {
-  Engine* e = Engine::Current();
-  return e ? e->StartRoutine(this, std::move(routine)) : RoutineId{};
-}
-void Component::StopCoroutine(RoutineId id) {
-  if (Engine* e = Engine::Current()) e->StopRoutine(id);
-}
-void Component::StopAllCoroutines() {
-  if (Engine* e = Engine::Current()) e->StopRoutines(this);
-}
-void Component::Invoke(double seconds, std::function<void()> fn) {
-  if (Engine* e = Engine::Current()) e->Invoke(this, seconds, false, std::move(fn));
-}
-void Component::InvokeRealtime(double seconds, std::function<void()> fn) {
-  if (Engine* e = Engine::Current()) e->Invoke(this, seconds, true, std::move(fn));
-}
-void Component::CancelInvoke() {
-  if (Engine* e = Engine::Current()) e->CancelInvokes(this);
 }
 
 }  // namespace qe

@@ -5,6 +5,13 @@
 //   fixed steps (FixedUpdate, systems' step, routines waiting for a step) ->
 //   delayed calls, routines, tweens -> animators -> LateUpdate -> systems' late frame ->
 //   repaint -> deferred destroys -> store commit -> draw.
+//
+// This header is the base every module reaches the running engine through, so it names the
+// other modules' types only by declaration. Where the work lives:
+//   engine/core/Engine.cpp        objects, components, activation, finding, copies, destroys
+//   engine/scene/SceneLoader.cpp  scene loads and unloads, prefab instances
+//   engine/time/Scheduler.cpp     routines and delayed calls
+//   engine/app/FrameLoop.cpp      construction, the frame loop, pause and shutdown
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,18 +21,21 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Nanos.h"
 #include "engine/core/Random.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/time/Routine.h"
-#include "engine/time/Time.h"
-#include "engine/time/WallClock.h"
 
 namespace qe {
 
+class KeyValueStore;
+class ManualWallClock;
+class Routine;
+class RoutineScheduler;
+class SceneLoader;
 class SceneTemplate;
 class TemplateCache;
+class WallClock;
 
 struct EngineOptions {
   std::string assetsDir = "assets";
@@ -45,6 +55,7 @@ class System {
   virtual void OnFixedStep(int64_t /*stepNanos*/) {}
   virtual void OnLateFrame(int64_t /*realDeltaNanos*/) {}
   virtual void OnDraw() {}
+  virtual void OnCommit() {}  // right after the store's frame commit (files written with it)
   virtual void OnPause(bool /*paused*/) {}  // the app went to the background or came back
   // A scene's objects have all been destroyed (end of frame); drop what belongs to it.
   virtual void OnSceneUnloading(uint32_t /*sceneId*/) {}
@@ -54,14 +65,15 @@ class System {
 class Engine {
  public:
   // A null store is a memory store; a null clock is the system clock (manual when deterministic).
-  explicit Engine(EngineOptions options, std::unique_ptr<KeyValueStore> store = nullptr,
-                  std::unique_ptr<WallClock> clock = nullptr);
+  explicit Engine(EngineOptions options);
+  Engine(EngineOptions options, std::unique_ptr<KeyValueStore> store);
+  Engine(EngineOptions options, std::unique_ptr<KeyValueStore> store, std::unique_ptr<WallClock> clock);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // The engine the current thread's game code talks to (the last one constructed, still alive).
-  static Engine* Current();
+  static Engine* Current() { return current_; }
 
   // One frame of `realDeltaNanos` (capped at 0.1 s).
   void Frame(int64_t realDeltaNanos);
@@ -129,8 +141,8 @@ class Engine {
   bool SetActiveScene(uint32_t id);
   std::vector<uint32_t> SceneIds() const;
   uint32_t keptAliveScene() const { return keptScene_; }
-  const std::string& lastSceneError() const { return lastSceneError_; }
-  TemplateCache& templates() { return *templates_; }
+  const std::string& lastSceneError() const;
+  TemplateCache& templates();
 
   // ---- Time ----
   struct Clocks {
@@ -169,21 +181,27 @@ class Engine {
     uint32_t gen = 0;
     std::unique_ptr<Component> comp;
   };
-  struct SceneRec;
-  struct RoutineRec;
-  struct InvokeRec;
+  // A scene as the object world sees it: a named list of roots.
+  struct SceneRec {
+    uint32_t id = 0;
+    std::string name;
+    bool loaded = false;       // its objects exist
+    bool unloading = false;    // out of look-ups, waiting for the end of frame
+    bool kept = false;         // the kept-alive scene
+    bool systemsTold = false;  // OnSceneUnloading sent
+    std::vector<Handle> roots;
+  };
   struct SystemRec {
     std::type_index type;
     std::unique_ptr<System> system;
   };
-  struct PendingLoad;
+  friend class SceneLoader;       // scene loads create and wake objects
+  friend class RoutineScheduler;  // routines and delayed calls run against the slot tables
 
-  friend struct Routine::promise_type;
-
+  static int HookIndex(Hook h);
   uint32_t NewScene(std::string name);
   SceneRec* FindSceneRec(uint32_t id);
   const SceneRec* FindSceneRec(uint32_t id) const;
-  void CompletePendingScenes();
   void ActivateCreated(const std::vector<Handle>& created);
   void Activate(GameObject* go);
   void Deactivate(GameObject* go);
@@ -194,14 +212,12 @@ class Engine {
   void RunStarts();
   void RunHook(Hook hook, void (Component::*fn)());
   void RunFixedSteps();
-  void RunRoutines(bool fixedStep);
-  void RunInvokes();
+  void RunDelayedDestroys();
   void RunTweens();
   void RunAnimators();
   void RunRepaint();
   void FlushDestroyed();
   void FreeMarked();
-  bool ResumeRoutine(RoutineRec& r);
   Handle AllocObject(std::unique_ptr<GameObject> obj);
   Handle AllocComponent(std::unique_ptr<Component> c);
   void AddToHookLists(Component* c);
@@ -229,16 +245,11 @@ class Engine {
   };
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<std::unique_ptr<SceneRec>> scenes_;
-  std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
-  std::vector<std::pair<uint32_t, std::shared_ptr<AsyncOperation::State>>> pendingUnloads_;
   uint32_t nextSceneId_ = 1;
   uint32_t activeScene_ = 0;
   uint32_t keptScene_ = 0;
-  std::string lastSceneError_;
-  std::unique_ptr<TemplateCache> templates_;
-  std::vector<RoutineRec> routines_;
-  uint64_t nextRoutineId_ = 1;
-  std::vector<InvokeRec> invokes_;
+  std::unique_ptr<SceneLoader> loader_;
+  std::unique_ptr<RoutineScheduler> scheduler_;
   std::unique_ptr<TweenState> tweens_;
   std::vector<SystemRec> systems_;
   std::vector<std::pair<std::string, RandomStream>> randomStreams_;
@@ -248,9 +259,10 @@ class Engine {
   bool quit_ = false;
   bool paused_ = false;
   Engine* previous_ = nullptr;
+  static inline Engine* current_ = nullptr;
 };
 
-// Registers the engine's own component types (idempotent).
+// Registers the engine's own component types, module by module (idempotent).
 void RegisterEngineTypes();
 
 }  // namespace qe

@@ -100,6 +100,9 @@ class GameObject {
     return static_cast<T*>(AddComponent(TypeOf<T>()));
   }
 
+  // Counts its deactivations: a routine started before the last one is over.
+  uint32_t deactivationCount() const { return deactivations_; }
+
   // Calls the method on every component of this object that has it (a warning if none has).
   bool SendMessage(std::string_view method, const Arg& arg = {}, bool requireReceiver = true);
 

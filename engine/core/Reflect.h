@@ -15,7 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the declarations: the JSON library itself stays behind the codecs' .cpp files.
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Arg.h"
 #include "engine/core/Handle.h"
@@ -38,6 +39,10 @@ class CompileContext {
   virtual bool ObjectHas(int index, const TypeInfo* type) const = 0;
   // Whether some component of object `index` has a method `name` taking `kind`.
   virtual std::string CheckMethod(int index, std::string_view name, ArgKind kind) const = 0;
+  // The assets folder the file being compiled belongs to ("" when none: nothing to check
+  // names against). Compiles run on worker threads too, so codecs take it from here, never
+  // from the running engine.
+  virtual std::string_view assetsDir() const { return {}; }
 };
 
 class DecodeContext {
@@ -127,6 +132,8 @@ TypeInfo*& TypeSlot() {
   return slot;
 }
 TypeInfo* NewType(std::string name);
+// Registering a class before its base would silently drop the base's fields: stop loudly.
+[[noreturn]] void BaseNotRegistered(const char* name, const char* baseTypeId);
 const TypeInfo* FindTypeByName(std::string_view name);
 void ForEachType(const std::function<void(TypeInfo&)>& fn);
 }  // namespace detail

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/HingeJoint2D.h"
 
 #include <box2d/box2d.h>

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/ShapeData.h"
 
 #include <cmath>

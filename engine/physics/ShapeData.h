@@ -66,7 +66,7 @@ struct Codec<Size2> {
   static constexpr const char* name = "size [w, h]";
   static std::string Compile(nlohmann::json& v, const CompileContext&);
   static void Decode(const nlohmann::json& v, Size2& out, const DecodeContext&) {
-    out = Size2(float(v[0].get<double>()), float(v[1].get<double>()));
+    out = Size2(float(codec::ReadDouble(codec::At(v, 0))), float(codec::ReadDouble(codec::At(v, 1))));
   }
   static void Remap(Size2&, const HandleMap&) {}
 };

@@ -1,3 +1,4 @@
+#include "engine/render/Overlay.h"
 #include "engine/render/SceneRenderer.h"
 
 #include <SDL.h>
@@ -12,7 +13,6 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/UiDraw.h"
 
 namespace qe {
 
@@ -321,7 +321,7 @@ void SceneRenderer::DrawPass() {
       if (it.cam == cam) it.r->Draw(ctx);
   }
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
-  DrawUi(*this);
+  if (Overlay* overlay = CurrentOverlay()) overlay->Draw(*this);
 }
 
 void SceneRenderer::DrawCamera(const Camera& camera) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/AsyncOperation.h"
+
 namespace qe {
 
 class GameObject;
@@ -21,26 +23,6 @@ struct Scene {
   bool operator==(const Scene&) const = default;
 };
 
-// Polled by routines; done exactly once the work is complete.
-class AsyncOperation {
- public:
-  struct State {
-    bool done = false;
-    bool failed = false;
-    float progress = 0;
-  };
-  AsyncOperation() : state_(std::make_shared<State>()) {}
-  explicit AsyncOperation(std::shared_ptr<State> s) : state_(std::move(s)) {}
-  bool isDone() const { return state_->done; }
-  bool failed() const { return state_->failed; }
-  float progress() const { return state_->progress; }
-  const std::shared_ptr<State>& state() const { return state_; }
-
- private:
-  std::shared_ptr<State> state_;
-};
-
-enum class LoadSceneMode { Single, Additive };
 
 namespace SceneManager {
 // The scene's objects are created at the start of the next frame, before input and Update.

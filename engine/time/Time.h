@@ -4,16 +4,12 @@
 // and a fixed step 20,000,000 ns, so 60 frames make exactly 50 steps.
 #include <cstdint>
 
+#include "engine/core/Nanos.h"
+
 namespace qe {
 
-inline constexpr int64_t kNanosPerSecond = 1'000'000'000;
 inline constexpr int64_t kFixedStepNanos = 20'000'000;
 inline constexpr int64_t kMaxFrameNanos = 100'000'000;  // a long stall counts as 0.1 s
-inline constexpr int64_t SecondsToNanos(double s) {
-  const double n = s * 1e9;
-  return static_cast<int64_t>(n >= 0 ? n + 0.5 : n - 0.5);
-}
-inline constexpr double NanosToSeconds(int64_t ns) { return double(ns) / 1e9; }
 
 namespace Time {
 // Seconds of this frame in game time (inside FixedUpdate: the fixed step).

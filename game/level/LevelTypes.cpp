@@ -1,4 +1,4 @@
-// One line per component class of level play (and the in-level and win screens they touch).
+// One line per component class of level play.
 #include "engine/core/Component.h"
 #include "game/level/Animal.h"
 #include "game/level/Background.h"
@@ -21,8 +21,6 @@
 #include "game/level/Tutorial.h"
 #include "game/level/Universe.h"
 #include "game/level/Zebra.h"
-#include "game/screens/GameMenu.h"
-#include "game/screens/WinMenu.h"
 
 void RegisterLevelTypes() {
   qe::Register<Universe>("Universe");
@@ -46,6 +44,4 @@ void RegisterLevelTypes() {
   qe::Register<FirstClick>("FirstClick");
   qe::Register<CurrLevel>("CurrLevel");
   qe::Register<Sha>("Sha");
-  qe::Register<GameMenu, Menu>("GameMenu");
-  qe::Register<WinMenu, Menu>("WinMenu");
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "engine/app/Harness.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "support/CoreProbes.h"
 
 using probes::Log;

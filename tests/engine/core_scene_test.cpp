@@ -8,7 +8,9 @@
 
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneTemplate.h"
+#include "engine/time/Routine.h"
 #include "support/CoreProbes.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/level/Elephant.h"
@@ -81,10 +82,10 @@ TEST_F(LevelFlow, TheChainWinsWithAllThreeStars) {
   EXPECT_TRUE(On(game->timer));  // and a countdown
   EXPECT_FALSE(On(game->itemCollected));
   EXPECT_EQ(game->timerText->text, "10");
-  // Stage 1's item picture, on the HUD and on the item.
+  // Stage 1's item picture on the HUD, and the stage's own item in the level.
   EXPECT_EQ(game->sr_item->sprite.name, "level/item");
   ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
-  EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item");
+  EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
   EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead
   EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), "Level_1_1");
   PlayChain();
@@ -212,8 +213,10 @@ TEST_F(LevelFlow, TheOwlsLandingIsLouderTheFasterItFalls) {
     return gain >= 0;
   }, 240));
   const float speed = std::sqrt(2 * 9.81f * height);
-  EXPECT_LE(gain, 0.1f * speed * 1.01f);
-  EXPECT_GE(gain, 0.1f * speed * 0.9f);
+  // The volume asked for, under the level effects group's own level.
+  const float volume = gain / h->engine().GetSystem<qe::AudioSystem>()->audio().Mixer().ChainGain(qe::MixerGroup::FX1);
+  EXPECT_LE(volume, 0.1f * speed * 1.01f);
+  EXPECT_GE(volume, 0.1f * speed * 0.9f);
 }
 
 }  // namespace

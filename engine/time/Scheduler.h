@@ -1,0 +1,68 @@
+#pragma once
+// The routines and delayed calls of one engine, kept in start order (the engine owns one and
+// runs it at fixed points of the frame; game code uses Component::StartCoroutine and Invoke).
+//
+// Invariants: a record's owner handles are the component that started it and its object; a
+// routine whose owner died, went inactive or was deactivated since it started is stopped and
+// never resumed; a stopped record is freed only when it is not running, so stopping a routine
+// from inside its own body only marks it.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/time/Routine.h"
+
+namespace qe {
+
+class Engine;
+
+class RoutineScheduler {
+ public:
+  explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // Runs at once up to its first wait; refused (a log line) while the owner's object is inactive.
+  RoutineId Start(Component* owner, Routine routine);
+  void Stop(RoutineId id);
+  void StopAll(Component* owner);
+  size_t live() const;
+  // Resumes every routine whose wait is over: the fixed-step pass resumes only NextFixedStep waits.
+  void RunRoutines(bool fixedStep);
+
+  void Invoke(Component* owner, double seconds, bool realtime, std::function<void()> fn);
+  void CancelInvokes(Component* owner);
+  void RunInvokes();
+
+  // Shutdown: frees every waiting routine's frame (it would leak otherwise).
+  void Clear();
+
+ private:
+  struct RoutineRec {
+    uint64_t id = 0;
+    Handle owner;     // component
+    Handle ownerObj;  // its object
+    uint32_t deactivations = 0;
+    std::coroutine_handle<Routine::promise_type> h;
+    bool running = false;
+    bool stopped = false;
+  };
+  struct InvokeRec {
+    Handle owner;
+    int64_t at = 0;
+    bool realtime = false;
+    std::function<void()> fn;
+    bool dead = false;
+  };
+  // Resumes once; false when the routine is over (finished or stopped).
+  bool Resume(RoutineRec& rec);
+
+  Engine& engine_;
+  std::vector<RoutineRec> routines_;
+  uint64_t nextRoutineId_ = 1;
+  std::vector<InvokeRec> invokes_;
+};
+
+}  // namespace qe
