@@ -129,6 +129,7 @@ TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowTheWinScreenWithoutAProm
   for (int level = 2; level <= 17; ++level)
     qe::PlayerPrefs::SetInt("stage_1_openLevel" + std::to_string(level), 1);
   ASSERT_GE(Progress::GetAvailable(), 16);
+  qe::PlayerPrefs::SetInt("dailyInfo", 1);  // past the daily puzzle's introduction, which would open over the level
   h->clock().Advance(200'000'000);  // past the prompt's two minutes
   Enter(1);
   PlayChain();

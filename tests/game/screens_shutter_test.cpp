@@ -49,7 +49,8 @@ TEST_F(ShutterTest, RegistryHidesEveryScreenThatWasOnAndShowsTheMainMenu) {
   std::vector<std::string> names;
   for (auto& [name, screen] : mm->screens) names.push_back(name);
   // Every screen of the menu scene, each once (the list grows with the game's screens).
-  for (const char* n : {"MainMenu", "GameMenu", "WinMenu", "QuitMenu", "ProcessingMenu"})
+  for (const char* n : {"MainMenu", "StageMenu", "LevelsMenu", "GameMenu", "WinMenu", "DailyMenu", "QuitMenu",
+                        "ProcessingMenu"})
     EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
   EXPECT_EQ(names.front(), "MainMenu");
   EXPECT_EQ(mm->GetScreen("QuitMenu"), mm->quitMenu.get());
