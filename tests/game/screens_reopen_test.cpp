@@ -67,6 +67,10 @@ TEST(ScreenReopen, AScreenClosedByItsClipOpensAgainAsItDidTheFirstTime) {
   MenuManager* mm = MenuManager::instance.get();
   ASSERT_NE(mm, nullptr);
 
+  // The main menu's own idle motion (its pulsing Play button) would show through the dialogs.
+  mm->mainMenu->Hide();
+  h.StepSeconds(0.5);
+
   std::vector<Closing> closing;
   for (auto& [name, ref] : mm->screens)
     if (Menu* m = ref.get())
