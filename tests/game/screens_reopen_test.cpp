@@ -70,6 +70,10 @@ TEST(ScreenReopen, AScreenClosedByItsClipOpensAgainAsItDidTheFirstTime) {
   if (Menu* main = mm->mainMenu.get()) main->Hide();
   h.Step(1);
 
+  // The main menu's own idle motion (its pulsing Play button) would show through the dialogs.
+  mm->mainMenu->Hide();
+  h.StepSeconds(0.5);
+
   std::vector<Closing> closing;
   for (auto& [name, ref] : mm->screens)
     if (Menu* m = ref.get())
