@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!qe::RunScript(engine, args.script, ScriptHooksFor(engine), result, &error)) {
       qe::Log::Error(error);
-      code = 2;
+      code = 1;  // a faulty script fails the run, naming its step
     } else if (!result.ok) {
       code = 1;
     }
