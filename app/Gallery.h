@@ -2,6 +2,7 @@
 // The gallery: boots the game headless at a phone (16:9) and a tablet (4:3) size and writes one
 // picture per screen of the screen registry and one per stage's level look into a folder, so
 // the look can be checked at a glance (and by a test) whenever art or layouts change.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,12 @@ struct GalleryResult {
 std::string GalleryLevelScene(const std::string& assetsDir, int stage);
 
 GalleryResult RunGallery(const GalleryOptions& options);
+
+namespace qe {
+class Engine;
+}
+// The walk behind the gallery: boots each size in turn and calls `atPicture` with the engine
+// drawn and ready at every screen and stage look ("screen_MainMenu", "level_stage3") and the
+// size's name ("16x9", "4x3"). Benchmarks use it to find what each first frame draws.
+void WalkGallery(const GalleryOptions& options,
+                 const std::function<void(qe::Engine&, const std::string& what, const std::string& size)>& atPicture);
