@@ -51,6 +51,9 @@ inline std::string MakeAssets(const std::string& tag, const std::function<std::s
       std::ofstream(dir / "scenes" / "Menu.json") << menuEdit(ss.str());
       continue;
     }
+    // The fixture levels below stand in for the shipped ones.
+    const std::string file = e.path().filename().string();
+    if (file.rfind("Level_", 0) == 0 || file.rfind("Puzzle_", 0) == 0) continue;
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   }
   const fs::path levels = fs::path(QUILLORY_FIXTURES) / "level" / "scenes";
