@@ -58,7 +58,9 @@ track lead program=flute velocity=80
   EXPECT_LT(ons[12].b, 80);
   // The staccato f#4 lets go within the first half of its beat.
   for (const ScoreEvent& e : s.events)
-    if (e.kind == ScoreEvent::NoteOff && e.a == 66) EXPECT_LE(e.tick - ons[11].tick, kTicksPerBeat / 2);
+    if (e.kind == ScoreEvent::NoteOff && e.a == 66) {
+      EXPECT_LE(e.tick - ons[11].tick, kTicksPerBeat / 2);
+    }
   EXPECT_DOUBLE_EQ(s.TicksToSeconds(s.LengthTicks()), 4.0);  // two bars of 4/4 at 120
 }
 
@@ -92,7 +94,9 @@ track b
   for (const ScoreEvent& e : s.events) {
     if (e.tick != 2 * kTicksPerBeat || e.a != 60) continue;
     if (e.kind == ScoreEvent::NoteOff) sawOff = true;
-    if (e.kind == ScoreEvent::NoteOn) EXPECT_TRUE(sawOff) << "the held c4 must end before it strikes again";
+    if (e.kind == ScoreEvent::NoteOn) {
+      EXPECT_TRUE(sawOff) << "the held c4 must end before it strikes again";
+    }
   }
   EXPECT_EQ(Ons(Parse(text, "b")).size(), 1u);
   EXPECT_EQ(sounds::TrackNames(text), (std::vector<std::string>{"a", "b"}));
