@@ -105,7 +105,8 @@ double Rms(const std::vector<float>& s) {
   return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
 }
 
-// Level of each track against the whole score (both unlevelled), to judge the balance of a mix.
+// Level and peak of each track against the whole score's level (all unlevelled), to judge the
+// balance of a mix and find what limits its loudness.
 bool PrintStems(const fs::path& file, const std::string& soundfont, std::string& error) {
   const std::string text = ReadText(file);
   double whole = 0;
@@ -116,9 +117,13 @@ bool PrintStems(const fs::path& file, const std::string& soundfont, std::string&
     if (!sounds::ParseScore(text, file.filename().string(), s, error, solo)) return false;
     std::vector<float> raw;
     if (!Play(s, soundfont, std::llround(s.TicksToSeconds(s.LengthTicks()) * kRate), raw, error)) return false;
-    const double rms = Db(Rms(raw));
-    if (solo.empty()) whole = rms;
-    else std::printf("  %-16s %+6.1f dB\n", solo.c_str(), rms - whole);
+    const double rms = Db(Rms(raw)), peak = Db(Peak(raw));
+    if (solo.empty()) {
+      whole = rms;
+      std::printf("  %-16s %+6.1f dB peak %+6.1f dB\n", "(all)", 0.0, peak - rms);
+    } else {
+      std::printf("  %-16s %+6.1f dB peak %+6.1f dB\n", solo.c_str(), rms - whole, peak - whole);
+    }
   }
   return true;
 }
