@@ -128,10 +128,12 @@ bool PrintStems(const fs::path& file, const std::string& soundfont, std::string&
   return true;
 }
 
-bool RenderScore(const fs::path& file, const std::string& soundfont, std::vector<float>& out, std::string& error) {
+bool RenderScore(const fs::path& file, const std::string& soundfont, std::vector<float>& out, bool& loop,
+                 std::string& error) {
   sounds::Score s;
   s.name = file.stem().string();
   if (!sounds::ParseScore(ReadText(file), file.filename().string(), s, error)) return false;
+  loop = s.loop;
   const int64_t length = std::llround(s.TicksToSeconds(s.LengthTicks()) * kRate);
   const int64_t tail = std::llround(s.tailSeconds * kRate);
   std::vector<float> raw;
@@ -234,13 +236,12 @@ int main(int argc, char** argv) {
     bool loop = false;
     float quality = kMusicQuality;
     if (p.extension() == ".score") {
-      loop = ReadText(p).find("\nloop no") == std::string::npos;
-      quality = loop ? kMusicQuality : kEffectQuality;
-      if (!RenderScore(p, soundfont, samples, error)) {
+      if (!RenderScore(p, soundfont, samples, loop, error)) {
         std::fprintf(stderr, "render_sounds: %s\n", error.c_str());
         ++failed;
         continue;
       }
+      quality = loop ? kMusicQuality : kEffectQuality;
     } else {
       sounds::Effect e;
       e.name = name;
