@@ -203,6 +203,12 @@ int main(int argc, char** argv) {
       sources.push_back(p);
   }
   std::sort(sources.begin(), sources.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
+  for (size_t i = 1; i < sources.size(); ++i)
+    if (sources[i].stem() == sources[i - 1].stem()) {
+      std::fprintf(stderr, "render_sounds: %s and %s would both be %s.ogg\n", sources[i - 1].string().c_str(),
+                   sources[i].string().c_str(), sources[i].stem().string().c_str());
+      return 1;
+    }
   if (sources.empty()) {
     std::fprintf(stderr, "render_sounds: no .score or .sfx files in %s\n", src.c_str());
     return 1;
