@@ -91,6 +91,8 @@ struct Run {
   int timerLeft = 0;     // currTimer at the win
   std::string missed;    // the first tap that found nothing to tap
   bool liveAtEnd = false;  // a level controller that takes taps
+  // Doing nothing, in the first second: what settled or was taken on its own.
+  std::vector<std::string> unsettled;
 };
 
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
@@ -143,7 +145,25 @@ class Sim {
     r.loaded = true;
     const int frames = int(std::ceil(seconds / kFrame));
     size_t next = 0;
+    // Where the animals are at the start, and which coins there are: a player taps what they see.
+    std::vector<std::pair<qe::ObjRef, qe::Vec2>> animals;
+    std::vector<qe::ObjRef> coins;
+    for (qe::GameObject* root : qe::SceneManager::GetSceneByName(level_).GetRootGameObjects()) {
+      if (root->CompareTag("Coins")) coins.push_back(qe::ObjRef(root));  // one taken at once is off already
+      if (root->activeInHierarchy() && root->CompareTag("Animals"))
+        animals.push_back({qe::ObjRef(root), root->transform.position()});
+    }
     for (int f = 0; f < frames; ++f) {
+      if (plan.empty() && f == 60) {
+        for (auto& [a, at] : animals)
+          if (a && std::abs(a->transform.position().y - at.y) > 0.15f)
+            r.unsettled.push_back(Fmt("%s falls from (%.2f, %.2f) to (%.2f, %.2f) in the first second: place it at rest",
+                                      a->name.c_str(), at.x, at.y, a->transform.position().x, a->transform.position().y));
+        for (const qe::ObjRef& c : coins)
+          if (c && !c->activeSelf()) r.unsettled.push_back(c->name + " is taken in the first second without a tap");
+        if (Universe* u = Universe::instance.get(); u && u->itemCollected)
+          r.unsettled.push_back("the item is taken in the first second without a tap");
+      }
       const double t = f * kFrame;
       while (next < plan.size() && plan[next].at <= t + 1e-9) {
         qe::GameObject* go = h_->Find(plan[next].object);
@@ -377,6 +397,7 @@ Figures CheckLevel(const Options& o, const std::string& level) {
     // The sanitizer pass only looks at the first seconds.
     const Run idle = sim.Play({}, o.quick ? kIdleGrace + 1 : kIdleSeconds, true);
     if (idle.won) Fault(fig, Fmt("idle: won at %.2f s without a tap", idle.wonAt));
+    for (const std::string& u : idle.unsettled) Fault(fig, "idle: " + u);
     if (idle.lost && idle.lostAt < kIdleGrace && !sol.idleLoses)
       Fault(fig, Fmt("idle: an animal fell into a dead line at %.2f s without a tap", idle.lostAt));
     if (!idle.lost && sol.idleLoses && !o.quick) Fault(fig, "idle: \"idleLoses\" is set but doing nothing never loses");
