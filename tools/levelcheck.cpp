@@ -247,6 +247,8 @@ struct View {
   const char* name;
   double aspect, sizeDelta;
 };
+// The in-level bar's buttons and countdown cover this share of the view's height at its top.
+constexpr double kHudBand = 0.12;
 constexpr View kViews[] = {{"phone", 16.0 / 9.0, -2}, {"tablet", 4.0 / 3.0, 0}};
 
 void CheckViews(const std::string& level, Figures& fig) {
@@ -292,6 +294,9 @@ void CheckViews(const std::string& level, Figures& fig) {
         if (!inside(x0, y0, x1, y1))
           Fault(fig, Fmt("%s: not wholly in the %s view (%.2f..%.2f x %.2f..%.2f; the view is %.2f..%.2f x %.2f..%.2f)",
                          g->name.c_str(), v.name, x0, x1, y0, y1, c.x - hw, c.x + hw, c.y - hh, c.y + hh));
+        else if (y1 > c.y + hh * (1 - 2 * kHudBand))
+          Fault(fig, Fmt("%s: under the in-level bar on the %s (its top at %.2f; keep below %.2f)", g->name.c_str(), v.name,
+                         y1, c.y + hh * (1 - 2 * kHudBand)));
       } else if (!inside(p.x, p.y, p.x, p.y)) {
         Fault(fig, Fmt("%s: outside the %s view at (%.2f, %.2f)", g->name.c_str(), v.name, p.x, p.y));
       }
