@@ -14,6 +14,7 @@
 #include "engine/time/WallClock.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdsManager.h"
+#include "game/economy/RewardGUI.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -219,6 +220,7 @@ void GameManager::SkipLevel() {
 
 void GameManager::AddOneStar() {
   if (Menu* win = ScreenOf(&MenuManager::winMenu)) win->gameObject()->SendMessage("AddStar", {}, false);
+  if (RewardGUI* popup = RewardGUI::Find()) popup->ShowAward("", star, false);
 }
 
 void GameManager::HalfMenu_Show() {
