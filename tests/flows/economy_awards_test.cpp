@@ -38,7 +38,7 @@ TEST_F(EconomyFlow, TwoRewardsInOneFrameShowOneAfterTheOtherEachWithItsOwnMarker
   h->StepSeconds(1.2);
   EXPECT_EQ(Amount(), "1,500");
   EXPECT_TRUE(MarkerOn());
-  ASSERT_TRUE(h->Tap("Canvas/RewardGUI/Panel"));  // a tap closes it
+  ASSERT_TRUE(h->Tap("Canvas/RewardGUI/Panel/Plate"));  // a tap closes it
   h->Step(2);
   EXPECT_FALSE(RewardUp());
   ASSERT_TRUE(h->StepUntil([&] { return RewardUp(); }, 90)) << "the second shows within a second";
@@ -99,7 +99,7 @@ TEST_F(EconomyFlow, TheAwardsScreenListsTheEarnedAwards) {
   h->Step(2);
   for (int i = 0; i < 2; ++i) {  // the two award pop-ups, closed by a tap each
     ASSERT_TRUE(h->StepUntil([&] { return AwardUp(); }, 120));
-    ASSERT_TRUE(h->Tap("Canvas/AwardGUI/Panel"));
+    ASSERT_TRUE(h->Tap("Canvas/AwardGUI/Panel/Plate"));
     h->Step(2);
   }
   ASSERT_TRUE(h->Tap("Canvas/MainMenu/Content/Awards"));

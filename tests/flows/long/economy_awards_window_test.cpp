@@ -42,10 +42,7 @@ class Measure : public EconomyFlow {
     EXPECT_TRUE(qe::Ui::ScreenCenter(h->Find("Canvas/AwardsMenu/Panel/Close"), p.close));
     reward->ShowAward("", gm->star, false);
     h->StepSeconds(0.5);
-    // Off the plate's middle, on the dimmed cover: any tap there closes it.
-    qe::Vec2 plate;
-    EXPECT_TRUE(qe::Ui::ScreenCenter(h->Find("Canvas/RewardGUI/Panel/Plate"), plate));
-    p.popup = {plate.x, plate.y + 120};
+    EXPECT_TRUE(qe::Ui::ScreenCenter(h->Find("Canvas/RewardGUI/Panel/Plate"), p.popup));
     h.reset();
     return p;
   }
