@@ -286,6 +286,13 @@ void GameManager::Describe(qe::Reflect<GameManager> r) {
   QE_METHOD(r, SetActiveScene);
   QE_METHOD(r, SkipLevel);
   QE_METHOD(r, AddOneStar);
+  QE_METHOD(r, AdsSpin);
+  QE_METHOD(r, AdsGrabRewardCoins);
+  QE_METHOD(r, AdsGrabRewardTrail);
+  QE_METHOD(r, AdsGrabRewardSpin);
+  QE_METHOD(r, AdsCoins);
+  QE_METHOD(r, AdsSkin);
+  QE_METHOD(r, AdsDiscount);
   QE_METHOD(r, HalfMenu_Show);
   QE_METHOD(r, HalfMenu_Hide);
   QE_METHOD(r, DailyPuzzleIsReady);

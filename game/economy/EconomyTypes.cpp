@@ -1,9 +1,11 @@
-// One line per component class of the rewards economy (after the screens: the awards screen is
-// a Menu).
+// One line per component class of the rewards economy (after the screens: its screens are
+// Menus).
 #include "engine/core/Component.h"
 #include "game/economy/AwardGUI.h"
 #include "game/economy/AwardsMenu.h"
+#include "game/economy/Coins.h"
 #include "game/economy/RewardGUI.h"
+#include "game/economy/WheelMenu.h"
 
 void RegisterEconomyTypes() {
   qe::Register<RewardGUI>("RewardGUI");
@@ -12,4 +14,12 @@ void RegisterEconomyTypes() {
   qe::Register<AwardInMenu>("AwardInMenu");
   qe::Register<AwardsButton>("AwardsButton");
   qe::Register<BT_Award>("BT_Award");
+  qe::Register<Coins>("Coins");
+  qe::Register<FxUICoin>("FxUICoin");
+  qe::Register<CoinsShopMenu, Menu>("CoinsShopMenu");
+  qe::Register<ADSCoins>("ADSCoins");
+  qe::Register<ButtonCoinsShop>("ButtonCoinsShop");
+  qe::Register<WheelMenu, Menu>("WheelMenu");
+  qe::Register<WheelField>("WheelField");
+  qe::Register<ButtonWheel>("ButtonWheel");
 }
