@@ -54,6 +54,8 @@ class AdNetwork {
   virtual void LoadRewarded(const std::string& adUnit) = 0;
   virtual bool IsRewardedReady(const std::string& adUnit) const = 0;
   virtual void ShowRewarded(const std::string& adUnit) = 0;
+  // An advertisement is on screen: it takes the back key and every press.
+  virtual bool IsShowing() const { return false; }
   // Called by the engine every frame with real time (the card counts down while the game is frozen).
   virtual void Tick(int64_t /*realNanos*/) {}
 
@@ -91,6 +93,7 @@ class ScriptedAdNetwork : public AdNetwork {
   void ShowRewarded(const std::string& adUnit) override;
 
   bool showing() const { return !showingUnit_.empty(); }
+  bool IsShowing() const override { return showing(); }
   // The advertisement on screen ends: watched to the end (reward, then hidden) or closed early.
   void Complete();
   void CloseEarly();
@@ -121,6 +124,7 @@ class HouseAdNetwork : public AdNetwork {
   // The card's close button or the back key: pays when the countdown is over.
   void CloseCard(bool watchedToEnd);
   bool cardShown() const { return cardShown_; }
+  bool IsShowing() const override { return cardShown_; }
   double countdownLeft() const { return countdownLeft_; }
   // Which house game the next card shows (round robin).
   const HouseGame* NextGame() const;

@@ -221,6 +221,19 @@ TEST_F(AdsFlow, ClosedEarlyOrFailedToShowPaysNothing) {
   EXPECT_FALSE(Has(Events(qe::Services::AnalyticsFile()), "ADS_Rewarded"));
 }
 
+TEST_F(AdsFlow, TheBackKeyBelongsToTheAdvertisementOnScreen) {
+  Boot(R"({"ads": true})");
+  ReadyAd();
+  ads->ShowRewardedVideo("spin");
+  h->Step(1);
+  ASSERT_TRUE(h->PressKey("Escape"));
+  EXPECT_FALSE(mm->quitMenu->onScene);
+  net->CloseEarly();
+  h->Step(1);
+  ASSERT_TRUE(h->PressKey("Escape"));
+  EXPECT_TRUE(mm->quitMenu->onScene);
+}
+
 TEST_F(AdsFlow, TheLastRequestIsPaidAndAnUnknownNamePaysTheFirstEntry) {
   Boot(R"({"ads": true})");
   std::vector<std::string> paid;
