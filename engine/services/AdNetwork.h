@@ -123,6 +123,8 @@ class HouseAdNetwork : public AdNetwork {
 
   // The card's close button or the back key: pays when the countdown is over.
   void CloseCard(bool watchedToEnd);
+  // A tap on the card's picture: the clicked event, and the game's page when it has one.
+  void ClickCard();
   bool cardShown() const { return cardShown_; }
   bool IsShowing() const override { return cardShown_; }
   double countdownLeft() const { return countdownLeft_; }
@@ -138,7 +140,7 @@ class HouseAdNetwork : public AdNetwork {
   bool initialized_ = false;
   std::vector<Pending> loads_;
   std::vector<std::string> ready_;
-  std::string showingUnit_;
+  std::string showingUnit_, shownUrl_;
   bool cardShown_ = false;
   double countdownLeft_ = 0;
   size_t nextGame_ = 0;

@@ -42,6 +42,7 @@ class HouseAds : public ::testing::Test {
       events.push_back("failed " + std::to_string(e.code));
     };
     net.rewarded.displayed = [this](const std::string&, const qe::AdInfo&) { events.push_back("displayed"); };
+    net.rewarded.clicked = [this](const std::string&, const qe::AdInfo&) { events.push_back("clicked"); };
     net.rewarded.hidden = [this](const std::string&, const qe::AdInfo&) { events.push_back("hidden"); };
     net.rewarded.rewardReceived = [this](const std::string&, const std::string&, int, const qe::AdInfo&) {
       events.push_back("reward");
@@ -91,11 +92,12 @@ TEST_F(HouseAds, TheCardCountsDownThenItsCloseButtonPays) {
   h->StepSeconds(1.0);
   ASSERT_TRUE(card->closeButton->activeSelf());
   EXPECT_FALSE(card->countdown->gameObject()->activeSelf());
+  ASSERT_TRUE(h->Tap("HouseAd/Panel/Picture"));
   ASSERT_TRUE(h->Tap("HouseAd/Panel/Close"));
   h->Step(2);
   EXPECT_EQ(Card(), nullptr);
   EXPECT_FALSE(qe::Services::Ads().IsShowing());
-  const std::vector<std::string> want = {"loaded unit", "displayed", "reward", "hidden"};
+  const std::vector<std::string> want = {"loaded unit", "displayed", "clicked", "reward", "hidden"};
   EXPECT_EQ(events, want);
   qe::Time::SetTimeScale(1);
   // The next card shows the next game.
@@ -143,6 +145,7 @@ TEST(ServiceSettings, AFaultyFileKeepsTheDefaultsWithOneLine) {
       {R"({"ads": {"network": "other"}})", "ads.network"},
       {R"({"ads": {"house": {"fillFails": "yes"}}})", "ads.house.fillFails"},
       {R"({"analytics": {"collector": {"batchSize": 0}}})", "analytics.collector.batchSize"},
+      {R"({"ads": {"house": {"games": [{"url": "http://example.org"}]}}})", "ads.house.games[0].url"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines;
