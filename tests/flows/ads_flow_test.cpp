@@ -263,6 +263,34 @@ TEST_F(AdsFlow, TheLastRequestIsPaidAndAnUnknownNamePaysTheFirstEntry) {
   EXPECT_EQ(paid.size(), 2u);
 }
 
+TEST_F(AdsFlow, AStaticGiftPaysAfterTwoStepsWithoutCountingOrReporting) {
+  Boot();
+  h->Step(2);
+  const int32_t before = Progress::AdsCount();
+  int paid = 0;
+  ads->rewardedItem[0].giftEvent.AddListener([&] { ++paid; });
+  ads->currentGift = "spin";
+  ads->GetStaticGift();
+  h->Step(1);  // one frame holds less than two 20 ms steps
+  EXPECT_EQ(paid, 0);
+  h->Step(2);
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(Progress::AdsCount(), before);
+  EXPECT_FALSE(Has(Events(qe::Services::AnalyticsFile()), "ADS_Rewarded"));
+}
+
+// The game manager copies the analytics manager's remote default when it is created.
+TEST_F(AdsFlow, TheAnalyticsManagerIsCreatedBeforeTheGameManager) {
+  Boot();
+  std::vector<std::string> roots;
+  for (qe::GameObject* g : qe::SceneManager::GetSceneByName("Menu").GetRootGameObjects()) roots.push_back(g->name);
+  const auto at = [&](const char* n) { return std::find(roots.begin(), roots.end(), n) - roots.begin(); };
+  EXPECT_LT(at("FirebaseManager"), at("GameManager"));
+  EXPECT_LT(size_t(at("AdsManager")), roots.size());
+  EXPECT_LT(size_t(at("FacebookManager")), roots.size());
+  EXPECT_EQ(gm->countExtraStar, fm->countExtraStar);
+}
+
 // ---- The after-ad continuation
 
 TEST_F(AdsFlow, ShowInterstitialFramesTheContinuationWithTheHalfShutter) {
