@@ -435,6 +435,41 @@ TEST_F(AdsFlow, ABadRemoteDocumentKeepsTheSceneValues) {
   EXPECT_EQ(about, 2) << "one line per bad value";
 }
 
+TEST_F(AdsFlow, VerboseManagersWriteTheirLines) {
+  for (const bool good : {true, false}) {
+    std::vector<std::string> lines;
+    Boot(good ? R"({"ads": true, "typeDelay": "count"})" : "");
+    qe::Log::SetSink([&](qe::LogLevel, std::string_view l) { lines.emplace_back(l); });
+    ads->isVerbose = fm->isVerbose = true;
+    StepTo(2.5);
+    ads->ShowInterstitial(StateAfterAd::Restart);
+    fm->EarnCoins(250, "Wheel", "coins");
+    qe::Log::SetSink(nullptr);
+    auto has = [&](const std::string& text) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("RemoteConfig configured and ready!"));
+    EXPECT_TRUE(has("Fetching data..."));
+    EXPECT_TRUE(has("Tick: 2"));
+    EXPECT_TRUE(has("Did state: Restart"));
+    EXPECT_TRUE(has("<color=orange>Earn coins 250</color>"));
+    if (good) {
+      EXPECT_TRUE(has("Fetch completed successfully!"));
+      EXPECT_TRUE(has("Current Data:"));
+      EXPECT_TRUE(has("ads: True"));
+      EXPECT_TRUE(has("ab1: False"));
+      EXPECT_TRUE(has("typeDelay: count"));
+      EXPECT_TRUE(has("Remote data loaded and ready (last fetch time "));
+      EXPECT_TRUE(has("Rewarded ad loaded"));
+    } else {
+      EXPECT_TRUE(has("Fetch encountered an error."));
+      EXPECT_TRUE(has("Fetch failed for unknown reason"));
+      EXPECT_FALSE(has("Current Data:"));
+    }
+    h.reset();
+  }
+}
+
 // ---- The gift table
 
 // Every gift name a screen asks for (in the code, or bound in scene data) has an entry.
