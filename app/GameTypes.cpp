@@ -11,6 +11,8 @@ void RegisterCoreTypes();
 void RegisterLevelTypes();
 void RegisterAdsTypes();
 void RegisterServicesTypes();
+void RegisterNavTypes();
+void RegisterLocalisationTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -21,4 +23,6 @@ void RegisterGameTypes() {
   RegisterLevelTypes();
   RegisterAdsTypes();
   RegisterServicesTypes();
+  RegisterNavTypes();
+  RegisterLocalisationTypes();
 }

@@ -1,5 +1,6 @@
-// scenecheck: validates every scene and prefab under an assets folder; --format rewrites them in
-// the canonical layout. Exit 1 when a file is faulty (each fault printed on its own line).
+// scenecheck: validates every scene, prefab and animation file under an assets folder; --format
+// rewrites scenes and prefabs in the canonical layout. Exit 1 when a file is faulty (each fault
+// printed on its own line).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/GameTypes.h"
+#include "engine/anim/Animator.h"
 #include "engine/scene/SceneTemplate.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,18 @@ int main(int argc, char** argv) {
       }
     }
   }
+  const fs::path animations = fs::path(assets) / "animations";
+  if (fs::exists(animations))
+    for (const auto& entry : fs::recursive_directory_iterator(animations)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      ++files;
+      const std::string name = fs::relative(entry.path(), animations).replace_extension().generic_string();
+      std::string error;
+      if (!qe::LoadAnimController(assets, name, &error)) {
+        std::printf("%s\n", error.c_str());
+        ++faults;
+      }
+    }
   std::printf("%d files, %d faulty\n", files, faults);
   return faults ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <any>
+#include <climits>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -8,8 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/json/DataReader.h"
 
 namespace qe {
 
@@ -55,138 +60,202 @@ struct AnimController {
   }
 };
 
-static std::string ParseController(const std::string& name, const nlohmann::json& j, AnimController& c) {
-  const std::string at = "animations/" + name + ".json: ";
-  if (!j.is_object() || j.value("format", 0) != 1) return at + "format: expected 1";
-  c.name = name;
-  c.realtime = j.value("realtime", false);
-  if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) return at + "states: expected a list";
-  for (const auto& s : j["states"]) {
-    AnimState st;
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return at + "states: a state needs a name";
-    st.name = s["name"].get<std::string>();
-    const std::string sat = at + st.name + ": ";
-    if (s.contains("state")) {
-      if (!s["state"].is_number_integer()) return sat + "state: expected an integer";
-      st.number = s["state"].get<int>();
+namespace {
+// Animation values name no objects: a field value that is a reference is refused.
+struct NoRefsCompile : CompileContext {
+  int ResolveRef(std::string_view) const override { return -1; }
+  bool ObjectHas(int, const TypeInfo*) const override { return false; }
+  std::string CheckMethod(int, std::string_view, ArgKind) const override { return "animations call no methods here"; }
+};
+
+bool ParseTrack(const DataNode& t, AnimTrack& tr) {
+  if (!t.ExpectObject()) return false;
+  tr.path = t["path"].String();
+  const std::optional<std::string> propName = t["property"].RequireString();
+  if (!propName) return false;
+  const std::string& prop = *propName;
+  if (prop == "offset") tr.prop = TrackProp::Offset;
+  else if (prop == "rotation") tr.prop = TrackProp::Rotation;
+  else if (prop == "scale") tr.prop = TrackProp::Scale;
+  else if (prop == "active") tr.prop = TrackProp::Active;
+  else {
+    const size_t dot = prop.find('.');
+    if (dot == std::string::npos)
+      return t["property"].Fault("\"" + prop + "\": expected offset, rotation, scale, active or Component.field");
+    tr.prop = TrackProp::Field;
+    tr.type = FindType(prop.substr(0, dot));
+    if (!tr.type) return t["property"].Fault("\"" + prop + "\": unknown component type");
+    tr.field = tr.type->FindField(prop.substr(dot + 1));
+    if (!tr.field) return t["property"].Fault("\"" + prop + "\": unknown field");
+  }
+  const DataNode keys = t["keys"];
+  if (!keys.ExpectList()) return false;
+  if (keys.Count() == 0) return keys.Fault("expected at least one key");
+  for (size_t i = 0; i < keys.Count(); ++i) {
+    const DataNode k = keys[i];
+    if (!k.IsArray() || k.Count() < 2) return k.Fault("a key is [time, value...]");
+    const std::optional<double> time = k[0].RequireNumber(0, 1e6);
+    if (!time) return false;
+    if (!tr.times.empty() && *time < tr.times.back()) return k[0].Fault("key times must be in order");
+    tr.times.push_back(*time);
+    nlohmann::json v;
+    if (tr.prop == TrackProp::Offset || tr.prop == TrackProp::Scale) {
+      if (k.Count() != 3) return k.Fault("a key is [time, x, y]");
+      const auto x = k[1].RequireNumber(-1e9, 1e9), y = k[2].RequireNumber(-1e9, 1e9);
+      if (!x || !y) return false;
+      v = nlohmann::json::array({*x, *y});
+    } else if (tr.prop == TrackProp::Rotation || (tr.field && tr.field->ops->kind == FieldKind::Float)) {
+      const auto x = k[1].RequireNumber(-1e9, 1e9);
+      if (!x) return false;
+      v = *x;
+    } else if (tr.prop == TrackProp::Active) {
+      if (!k[1].IsBool()) return k[1].Fault("expected true or false, found " + k[1].value().Dump());
+      v = k[1].value().AsBool();
+    } else {
+      v = k[1].value().raw();
+      const std::string wrong = tr.field->ops->compile(v, NoRefsCompile());
+      if (!wrong.empty()) return k[1].Fault(wrong);
     }
-    const double len = s.value("length", 0.0);
-    if (!std::isfinite(len) || len < 0) return sat + "length: expected a number >= 0";
+    tr.values.push_back(std::move(v));
+  }
+  return true;
+}
+
+bool ParseEvent(const DataNode& e, AnimEvent& ev) {
+  if (!e.ExpectObject()) return false;
+  const std::optional<double> time = e["time"].RequireNumber(0, 1e6);
+  const std::optional<std::string> method = e["method"].RequireString();
+  if (!time || !method) return false;
+  ev.time = SecondsToNanos(*time);
+  ev.method = *method;
+  const DataNode a = e["arg"];
+  if (a.IsNull()) return true;
+  if (a.IsBool()) ev.arg = Arg::Bool(a.value().AsBool());
+  else if (a.IsInteger() && a.Integer(0, INT32_MIN, INT32_MAX) == a.value().AsNumber()) ev.arg = Arg::Int(int(a.Integer()));
+  else if (a.IsNumber()) ev.arg = Arg::Float(float(a.Number(0, -3.4e38, 3.4e38)));
+  else if (a.IsString()) ev.arg = Arg::String(a.String());
+  else return a.Fault("expected true, false, a number or a string");
+  return true;
+}
+}  // namespace
+
+// Reads a controller file through the checking reader; "" or the first fault. A faulty file
+// is refused whole (the animator then plays nothing), never half-read.
+static std::string ParseController(const std::string& name, const DataReader& file, AnimController& c) {
+  if (!file.parsed()) return file.firstFault();
+  const DataNode j = file.root();
+  auto first = [&] { return file.firstFault(); };
+  if (!j.IsObject()) return (j.Fault("expected an object"), first());
+  if (j["format"].Integer(0) != 1) return (j["format"].Fault("expected 1"), first());
+  c.name = name;
+  c.realtime = j["realtime"].Bool(false);
+  const DataNode states = j["states"];
+  if (!states.ExpectList()) return first();
+  if (states.Count() == 0) return (states.Fault("expected at least one state"), first());
+  for (size_t si = 0; si < states.Count(); ++si) {
+    const DataNode s = states[si];
+    AnimState st;
+    if (!s.ExpectObject()) return first();
+    const std::optional<std::string> stateName = s["name"].RequireString();
+    if (!stateName) return first();
+    st.name = *stateName;
+    if (s.Has("state")) {
+      const auto number = s["state"].RequireInteger(-1, INT32_MAX);
+      if (!number) return first();
+      st.number = int(*number);
+    }
+    const auto before = file.faultCount();
+    const double len = s["length"].Number(0, 0, 1e6);
+    st.loop = s["loop"].Bool(false);
+    st.next = s["next"].String();
+    if (file.faultCount() != before) return first();
     st.length = SecondsToNanos(len);
-    st.loop = s.value("loop", false);
-    st.next = s.value("next", std::string());
-    if (s.contains("tracks")) {
-      for (const auto& t : s["tracks"]) {
+    const DataNode tracks = s["tracks"];
+    if (tracks.ExpectList(false))
+      for (size_t ti = 0; ti < tracks.Count(); ++ti) {
         AnimTrack tr;
-        tr.path = t.value("path", std::string());
-        const std::string prop = t.value("property", std::string());
-        if (prop == "offset") tr.prop = TrackProp::Offset;
-        else if (prop == "rotation") tr.prop = TrackProp::Rotation;
-        else if (prop == "scale") tr.prop = TrackProp::Scale;
-        else if (prop == "active") tr.prop = TrackProp::Active;
-        else {
-          const size_t dot = prop.find('.');
-          if (dot == std::string::npos) return sat + "property \"" + prop + "\": expected offset, rotation, scale, active or Component.field";
-          tr.prop = TrackProp::Field;
-          tr.type = FindType(prop.substr(0, dot));
-          if (!tr.type) return sat + "property \"" + prop + "\": unknown component type";
-          tr.field = tr.type->FindField(prop.substr(dot + 1));
-          if (!tr.field) return sat + "property \"" + prop + "\": unknown field";
-        }
-        if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty()) return sat + prop + ": keys: expected a list";
-        for (const auto& k : t["keys"]) {
-          if (!k.is_array() || k.size() < 2 || !k[0].is_number()) return sat + prop + ": a key is [time, value...]";
-          const double time = k[0].get<double>();
-          if (!std::isfinite(time) || (!tr.times.empty() && time < tr.times.back()))
-            return sat + prop + ": key times must be finite and in order";
-          tr.times.push_back(time);
-          nlohmann::json v;
-          if (tr.prop == TrackProp::Offset || tr.prop == TrackProp::Scale) {
-            if (k.size() != 3 || !k[1].is_number() || !k[2].is_number()) return sat + prop + ": a key is [time, x, y]";
-            v = nlohmann::json::array({k[1], k[2]});
-          } else {
-            v = k[1];
-            if ((tr.prop == TrackProp::Rotation || (tr.field && tr.field->ops->kind == FieldKind::Float)) && !v.is_number())
-              return sat + prop + ": a key is [time, number]";
-            if (tr.prop == TrackProp::Active && !v.is_boolean()) return sat + prop + ": a key is [time, true|false]";
-          }
-          tr.values.push_back(std::move(v));
-        }
+        if (!ParseTrack(tracks[ti], tr)) return first();
         st.tracks.push_back(std::move(tr));
       }
-    }
-    if (s.contains("events")) {
-      for (const auto& e : s["events"]) {
+    if (file.faultCount() != before) return first();
+    const DataNode events = s["events"];
+    if (events.ExpectList(false)) {
+      for (size_t ei = 0; ei < events.Count(); ++ei) {
         AnimEvent ev;
-        if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !e.contains("method"))
-          return sat + "events: an event is {\"time\": t, \"method\": \"Name\"}";
-        ev.time = SecondsToNanos(e["time"].get<double>());
-        ev.method = e["method"].get<std::string>();
-        if (e.contains("arg")) {
-          const auto& a = e["arg"];
-          if (a.is_boolean()) ev.arg = Arg::Bool(a.get<bool>());
-          else if (a.is_number_integer()) ev.arg = Arg::Int(a.get<int>());
-          else if (a.is_number()) ev.arg = Arg::Float(float(a.get<double>()));
-          else if (a.is_string()) ev.arg = Arg::String(a.get<std::string>());
-        }
+        if (!ParseEvent(events[ei], ev)) return first();
         st.events.push_back(std::move(ev));
       }
       std::stable_sort(st.events.begin(), st.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
     }
+    if (file.faultCount() != before) return first();
     c.states.push_back(std::move(st));
   }
-  for (auto& st : c.states)
-    if (!st.next.empty() && c.Find(st.next) < 0) return at + st.name + ": next: no state \"" + st.next + "\"";
-  const std::string def = j.value("default", c.states.front().name);
+  for (size_t si = 0; si < c.states.size(); ++si)
+    if (!c.states[si].next.empty() && c.Find(c.states[si].next) < 0)
+      return (states[si]["next"].Fault("no state \"" + c.states[si].next + "\""), first());
+  const std::string def = j["default"].String(c.states.front().name);
+  if (!file.faults().empty()) return first();
   c.defaultState = c.Find(def);
-  if (c.defaultState < 0) return at + "default: no state \"" + def + "\"";
-  if (j.contains("triggers")) {
-    for (const auto& t : j["triggers"]) {
-      const std::string trig = t.value("name", std::string()), to = t.value("to", std::string());
-      if (trig.empty() || c.Find(to) < 0) return at + "triggers: each needs a name and an existing \"to\" state";
+  if (c.defaultState < 0) return (j["default"].Fault("no state \"" + def + "\""), first());
+  const DataNode triggers = j["triggers"];
+  if (triggers.ExpectList(false)) {
+    for (size_t i = 0; i < triggers.Count(); ++i) {
+      const DataNode t = triggers[i];
+      const std::string trig = t["name"].String(), to = t["to"].String();
+      if (!file.faults().empty()) return first();
+      if (trig.empty() || c.Find(to) < 0) return (t.Fault("each trigger needs a name and an existing \"to\" state"), first());
       c.triggers.push_back({trig, to});
     }
   }
-  return "";
+  return first();
 }
 
 std::shared_ptr<const AnimController> LoadAnimController(std::string_view name, std::string* error) {
+  Engine* e = Engine::Current();
+  return LoadAnimController(e ? e->options().assetsDir : "assets", name, error);
+}
+
+std::shared_ptr<const AnimController> LoadAnimController(const std::string& assetsDir, std::string_view name,
+                                                         std::string* error) {
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<const AnimController>, std::less<>> cache;
-  Engine* e = Engine::Current();
-  const std::string dir = e ? e->options().assetsDir : "assets";
-  const std::string key = dir + "|" + std::string(name);
+  const std::string key = assetsDir + "|" + std::string(name);
   std::lock_guard<std::mutex> lock(mutex);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  std::ifstream in(dir + "/animations/" + std::string(name) + ".json", std::ios::binary);
+  const std::string label = "animations/" + std::string(name) + ".json";
+  std::string why;
+  const std::string path = AssetFile(assetsDir, "animations", name, ".json", true, &why);
   std::string err;
   std::shared_ptr<AnimController> c;
-  if (!in) {
-    err = "animations/" + std::string(name) + ".json: no such controller";
+  if (path.empty()) {
+    err = label + ": refused: " + why;
   } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) err = "animations/" + std::string(name) + ".json: not JSON";
-    else {
-      c = std::make_shared<AnimController>();
-      err = ParseController(std::string(name), j, *c);
-      if (!err.empty()) c.reset();
-    }
+    c = std::make_shared<AnimController>();
+    err = ParseController(std::string(name), DataReader::FromFile(label, path), *c);
+    if (!err.empty()) c.reset();
   }
   if (error) *error = err;
   cache[key] = c;  // a faulty file is reported once
   return c;
 }
 
+std::string CheckAnimationText(std::string_view label, std::string_view name, std::string_view text) {
+  AnimController c;
+  return ParseController(std::string(name), DataReader::FromText(std::string(label), text), c);
+}
+
 // ---- Animator -------------------------------------------------------------------------------
 
+// One track of one state bound to its object, with what that object looked like before any
+// clip touched it (put back when the animator goes off, so the next showing starts from it).
 struct Animator::Binding {
   ObjRef target;
   Vec2 basePos;
   float baseRot = 0;
   Vec2 baseScale{1, 1};
+  bool baseActive = true;
   Handle component;
+  std::any baseValue;  // the field's value, for Component.field tracks
 };
 
 void Animator::Describe(Reflect<Animator> r) {
@@ -214,6 +283,8 @@ void Animator::OnEnable() {
   Enter(ctrl_->defaultState);
 }
 
+void Animator::OnDisable() { RestoreBases(); }
+
 void Animator::Bind() {
   bindings_.clear();
   GameObject* self = gameObject();
@@ -226,10 +297,40 @@ void Animator::Bind() {
         b->basePos = t->transform.localPosition();
         b->baseRot = t->transform.localRotation();
         b->baseScale = t->transform.localScale();
+        b->baseActive = t->activeSelf();
         if (tr.type)
-          if (Component* c = t->GetComponent(tr.type)) b->component = c->handle();
+          if (Component* c = t->GetComponent(tr.type)) {
+            b->component = c->handle();
+            if (tr.field->ops->save) b->baseValue = tr.field->ops->save(tr.field->address(c));
+          }
       }
       bindings_.push_back(std::move(b));
+    }
+}
+
+// A screen closed by its clip must not keep the closing pose for its next showing: every
+// property a track moved goes back to what it was when the animator came on.
+void Animator::RestoreBases() {
+  if (!ctrl_) return;
+  size_t k = 0;
+  for (const AnimState& st : ctrl_->states)
+    for (const AnimTrack& tr : st.tracks) {
+      if (k >= bindings_.size()) return;
+      Binding& b = *bindings_[k++];
+      GameObject* go = b.target.get();
+      if (!go) continue;
+      switch (tr.prop) {
+        case TrackProp::Offset: go->transform.SetLocalPosition(b.basePos); break;
+        case TrackProp::Rotation: go->transform.SetLocalRotation(b.baseRot); break;
+        case TrackProp::Scale: go->transform.SetLocalScale(b.baseScale); break;
+        case TrackProp::Active:
+          if (go != gameObject()) go->SetActive(b.baseActive);
+          break;
+        case TrackProp::Field:
+          if (Component* c = detail::ResolveComponent(b.component); c && b.baseValue.has_value() && tr.field->ops->load)
+            tr.field->ops->load(tr.field->address(c), b.baseValue);
+          break;
+      }
     }
 }
 

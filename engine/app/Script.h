@@ -20,7 +20,9 @@ struct ScriptResult {
   std::string failure;  // "step 3 (wait_active \"WinMenu\"): not met within 5 s"
 };
 
-// Parses the script; false with `error` when it is faulty (nothing runs then).
+// Reads the script through the checking reader and checks every step first; false with
+// `error` ("file: step 3: wait_frames: expected a whole number, ...") when the file or a step
+// is faulty, and then nothing runs.
 bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
                std::string* error);
 

@@ -1,3 +1,4 @@
+#include "engine/core/AssetPath.h"
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ float ClampVolume(float volume) { return volume > 0.0f ? std::min(volume, 1.0f) 
 
 // Clip names are file stems below the folder; nothing may climb out of it.
 bool SafeName(std::string_view name) {
-  return !name.empty() && name.front() != '/' && name.find('\\') == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
+  return CheckAssetName(name).empty();
 }
 
 bool IsFile(const std::filesystem::path& path) {

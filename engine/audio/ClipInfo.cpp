@@ -1,5 +1,6 @@
 #include "engine/audio/ClipInfo.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -110,7 +111,10 @@ ClipInfo ReadOgg(const std::vector<unsigned char>& d) {
 int64_t FramesToNanos(int64_t frames, int sampleRate) {
   if (sampleRate <= 0) return 0;
   // Split to stay far from overflow for long files.
+  // A header's frame count is outside input: a length past the int64 range saturates.
+  if (frames < 0) return 0;
   const int64_t whole = frames / sampleRate, rest = frames % sampleRate;
+  if (whole > (INT64_MAX - 1000000000LL) / 1000000000LL) return INT64_MAX;
   return whole * 1000000000LL + rest * 1000000000LL / sampleRate;
 }
 

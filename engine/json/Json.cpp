@@ -24,6 +24,12 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text, std::string* er
   return JsonValue(std::move(root), node);
 }
 
+JsonValue JsonValue::Adopt(nlohmann::json&& root) {
+  auto shared = std::make_shared<nlohmann::json>(std::move(root));
+  const nlohmann::json* node = shared.get();
+  return JsonValue(std::move(shared), node);
+}
+
 std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -16,6 +16,8 @@ class JsonValue {
   JsonValue();
   static std::optional<JsonValue> Parse(std::string_view text, std::string* error = nullptr);
   static std::optional<JsonValue> ParseFile(const std::string& path, std::string* error = nullptr);
+  // Takes over a tree parsed elsewhere (the checking reader parses with its own callback).
+  static JsonValue Adopt(nlohmann::json&& root);
 
   JsonValue operator[](std::string_view key) const;
   JsonValue operator[](size_t index) const;

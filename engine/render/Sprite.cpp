@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -214,13 +216,31 @@ void WriteAtomically(const std::string& path, const std::function<bool(const std
 
 namespace Sprites {
 
+// The folder override is read by scene compiles on worker threads: guarded.
+std::mutex& FolderMutex() {
+  static std::mutex m;
+  return m;
+}
+
 void SetFolder(std::string folder) {
+  std::lock_guard<std::mutex> lock(FolderMutex());
   if (folder != S().folder) Clear();
   S().folder = std::move(folder);
 }
 
+std::string FolderFor(std::string_view assetsDir) {
+  {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    if (!S().folder.empty()) return S().folder;
+  }
+  return assetsDir.empty() ? std::string() : std::string(assetsDir) + "/sprites";
+}
+
 std::string Folder() {
-  if (!S().folder.empty()) return S().folder;
+  {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    if (!S().folder.empty()) return S().folder;
+  }
   if (Engine* e = Engine::Current()) return e->options().assetsDir + "/sprites";
   return "assets/sprites";
 }
@@ -243,6 +263,11 @@ const SpriteInfo* Info(std::string_view name) {
   if (name.empty()) return nullptr;
   if (auto it = st.entries.find(name); it != st.entries.end()) return it->second->info.width > 0 ? &it->second->info : nullptr;
   if (st.missing.count(name)) return nullptr;
+  if (std::string wrong = CheckAssetName(name); !wrong.empty()) {
+    Log::Error("sprite \"" + std::string(name) + "\": refused: " + wrong);
+    st.missing.emplace(name);
+    return nullptr;
+  }
   const std::string base = Folder() + "/" + std::string(name);
   auto e = std::make_unique<Entry>();
   std::error_code ec;
@@ -427,12 +452,13 @@ std::string LibrsvgVersion() {
 
 }  // namespace Sprites
 
-std::string Codec<SpriteRef>::Compile(nlohmann::json& v, const CompileContext&) {
+std::string Codec<SpriteRef>::Compile(nlohmann::json& v, const CompileContext& ctx) {
   if (v.is_null()) return "";
   if (!v.is_string()) return codec::Expected("a sprite name", v);
   const std::string n = v.get<std::string>();
   if (n.empty()) return "";
-  const std::string folder = Sprites::Folder();
+  if (std::string wrong = CheckAssetName(n); !wrong.empty()) return "sprite \"" + n + "\": " + wrong;
+  const std::string folder = Sprites::FolderFor(ctx.assetsDir());
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return "";  // no pictures to check against (tools, tests)
   if (!fs::is_regular_file(folder + "/" + n + ".svg", ec) && !fs::is_regular_file(folder + "/" + n + ".png", ec))

@@ -69,6 +69,8 @@ namespace Sprites {
 // The picture folder; empty means <engine assets>/sprites.
 void SetFolder(std::string folder);
 std::string Folder();
+// The sprite folder of an assets folder (the override when one is set); safe on any thread.
+std::string FolderFor(std::string_view assetsDir);
 // Disk cache of rasterised SVGs; empty (the default) keeps them in memory only.
 void SetDiskCache(std::string folder);
 const std::string& DiskCache();

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -110,6 +111,7 @@ void OffsetRefs(json& v, int offset) {
 class TemplateCompiler : public CompileContext {
  public:
   TemplateCompiler(std::string label, TemplateCache* cache) : label_(std::move(label)), cache_(cache) {}
+  std::string_view assetsDir() const override { return cache_ ? std::string_view(cache_->assetsDir()) : std::string_view(); }
 
   std::shared_ptr<SceneTemplate> Run(std::string_view text, bool isPrefab, std::string* error) {
     json root;
@@ -473,7 +475,7 @@ std::shared_ptr<const SceneTemplate> TemplateCache::Get(const std::string& kind,
   }
   const std::string label = std::string(name) + ".json";
   std::string text;
-  if (name.find("..") != std::string_view::npos || !ReadFile(assetsDir_ + "/" + key + ".json", text)) {
+  if (!CheckAssetName(name).empty() || !ReadFile(assetsDir_ + "/" + key + ".json", text)) {
     if (error) *error = label + ": -: -: " + (kind == "prefabs" ? "no prefab \"" : "no scene \"") + std::string(name) + "\"";
     return nullptr;
   }
@@ -496,7 +498,7 @@ std::shared_ptr<const SceneTemplate> TemplateCache::Prefab(std::string_view name
 
 bool TemplateCache::SceneExists(std::string_view name) const {
   std::error_code ec;
-  return name.find("..") == std::string_view::npos &&
+  return CheckAssetName(name).empty() &&
          std::filesystem::exists(assetsDir_ + "/scenes/" + std::string(name) + ".json", ec);
 }
 

@@ -21,12 +21,12 @@ static const Engine::Clocks& Clocks() { return Engine::Current()->clocks(); }
 
 std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
   wait.kind = WaitKind::GameTime;
-  wait.resumeAt = Clocks().game + SecondsToNanos(w.seconds);
+  wait.resumeAt = SaturatingAdd(Clocks().game, SecondsToNanos(w.seconds));
   return {};
 }
 std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
   wait.kind = WaitKind::RealTime;
-  wait.resumeAt = Clocks().real + SecondsToNanos(w.seconds);
+  wait.resumeAt = SaturatingAdd(Clocks().real, SecondsToNanos(w.seconds));
   return {};
 }
 std::suspend_always Routine::promise_type::await_transform(NextFrame) {

@@ -1,7 +1,10 @@
 // Clocks, fixed steps, routines, delayed calls, tweens and animators, counted in frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/Animator.h"
+#include "engine/audio/ClipInfo.h"
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
@@ -56,6 +59,29 @@ TEST_F(Fixture, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsRun) {
   EXPECT_EQ(game, 0);
   h.Step(1);
   EXPECT_EQ(game, 1);
+}
+
+// Lengths come from data files (delays, clip headers): far too long means "never", not a wrap
+// to the past that fires at once.
+TEST_F(Fixture, HugeDelaysSaturateAndNeverFire) {
+  EXPECT_EQ(qe::SecondsToNanos(1e300), INT64_MAX);
+  EXPECT_EQ(qe::SecondsToNanos(-1e300), INT64_MIN);
+  EXPECT_EQ(qe::SecondsToNanos(std::nan("")), 0);
+  EXPECT_EQ(qe::SecondsToNanos(9.3e9), INT64_MAX);  // just past the range
+  EXPECT_EQ(qe::SecondsToNanos(1.5), 1'500'000'000);
+  EXPECT_EQ(qe::FramesToNanos(INT64_MAX, 1), INT64_MAX);
+  EXPECT_EQ(qe::FramesToNanos(44100 * 3, 44100), 3'000'000'000);
+  h.Step(10);  // game time is past zero, so start + length would wrap
+  int game = 0, real = 0, invoked = 0;
+  probe->StartCoroutine(probe->WaitGame(1e300, &game));
+  probe->StartCoroutine(probe->WaitReal(9.3e9, &real));
+  probe->Invoke(1e300, [&] { ++invoked; });
+  qe::Destroy(h.Find("A"), 1e30f);
+  h.Step(5);
+  EXPECT_EQ(game, 0);
+  EXPECT_EQ(real, 0);
+  EXPECT_EQ(invoked, 0);
+  EXPECT_NE(h.Find("A"), nullptr);
 }
 
 TEST_F(Fixture, RoutinesEndWithTheirOwner) {

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "flows/exit_support.h"
+
 namespace {
 
 int RunGame(const std::string& args) {
@@ -19,6 +21,17 @@ TEST(Program, HeadlessRunsTheGivenFramesAndExitsZero) {
   const std::string save = ::testing::TempDir() + "/program_save_" + std::to_string(::getpid());
   EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save), 0);
   EXPECT_TRUE(std::filesystem::exists(save + "/prefs.db"));
+}
+
+// Drawing the coin (its SVG holds text) and a UI text, then leaving: a clean exit, no abort
+// while the font libraries are finalised.
+TEST(Program, ExitsCleanlyAfterDrawingASvgWithTextBesideUiText) {
+  test_support::TempFolder dir("program-exit");
+  const std::string assets = exit_test::TextSpriteAssets(dir);
+  const std::string common = "--assets " + assets + " --save-dir " + dir.File("save") + " --scene TextSprite --frames 5";
+  EXPECT_EQ(RunGame("--headless " + common + " --screenshot " + dir.File("shot.png")), 0) << "drawn offscreen";
+  EXPECT_TRUE(std::filesystem::exists(dir.File("shot.png")));
+  EXPECT_EQ(RunGame("--headless " + common), 0) << "headless without drawing";
 }
 
 TEST(Program, UnknownOptionsAreRefused) { EXPECT_EQ(RunGame("--bogus"), 2); }

@@ -1,12 +1,19 @@
-// Every scene and prefab the game ships compiles, and is in the canonical layout.
+// Every scene and prefab the game ships compiles and is in the canonical layout; every
+// animation file reads without a fault; the checker finds a faulty animation file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <cstdlib>
+
+#include <sys/wait.h>
+
 #include "app/GameTypes.h"
+#include "engine/anim/Animator.h"
 #include "engine/scene/SceneTemplate.h"
+#include "support/LinkedAssets.h"
 
 namespace fs = std::filesystem;
 
@@ -34,4 +41,34 @@ TEST(ShippedAssets, EverySceneAndPrefabCompilesAndIsCanonical) {
     }
   }
   RecordProperty("files", files);
+}
+
+TEST(ShippedAssets, EveryAnimationFileReadsWithoutAFault) {
+  RegisterGameTypes();
+  const fs::path dir = fs::path(QUILLORY_ASSETS) / "animations";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    ++files;
+    std::string error;
+    EXPECT_NE(qe::LoadAnimController(QUILLORY_ASSETS, fs::relative(entry.path(), dir).replace_extension().generic_string(),
+                                     &error),
+              nullptr)
+        << error;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(ShippedAssets, TheCheckerNamesAFaultyAnimationFileAndExitsOne) {
+  test_support::LinkedAssets assets;
+  assets.Write("animations/Broken.json", R"({"format": 1, "states": [{"name": "A", "loop": "yes"}]})");
+  test_support::TempFolder out("quillory-check");
+  const std::string cmd = std::string(QUILLORY_BINARY_DIR) + "/scenecheck " + assets.path() + " >" + out.File("out");
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(out.File("out"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("animations/Broken.json: states[0]/loop: expected true or false"), std::string::npos) << ss.str();
 }
