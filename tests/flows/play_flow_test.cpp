@@ -19,6 +19,7 @@
 #include "game/screens/HUDMenu.h"
 #include "game/screens/PauseMenu.h"
 #include "game/screens/SkipMenu.h"
+#include "game/services/FirebaseManager.h"
 #include "game/services/SocialManager.h"
 
 using namespace play_test;
@@ -163,6 +164,7 @@ TEST_F(Play, NextLoadsTheNextLevelAndGoesThroughTheContinuationOnlyOnceEnoughLev
   for (bool throughAds : {false, true}) {
     SCOPED_TRACE(throughAds);
     play::RemoteDefaults::firstTimeAdsInLevel = throughAds ? 1 : 50;
+    if (FirebaseManager* fm = FirebaseManager::instance.get()) fm->firstTimeAdsInLevel = throughAds ? 1 : 50;
     Enter(1, 1);
     Win();
     UntilButtons();
@@ -350,6 +352,7 @@ TEST_F(Play, TheInLevelMenuButtonLeavesAndItsRestartRestartsWithOrWithoutTheCont
   for (bool ab1 : {false, true}) {
     SCOPED_TRACE(ab1);
     play::RemoteDefaults::ab1 = ab1;
+    if (FirebaseManager* fm = FirebaseManager::instance.get()) fm->ab1 = ab1;
     Enter(1, 1);
     const int before = gm->countOfRestarts;
     ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
