@@ -1,7 +1,6 @@
 #include "game/screens/SkipMenu.h"
 
 #include "engine/core/GameObject.h"
-#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/PlayCalls.h"
@@ -29,11 +28,7 @@ void SkipMenu::BT_Ok() {
     if (Menu* game = mm->gameMenu.get()) game->Hide();
   if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
   play::Click();
-  // Asked for even when none is loaded (the manager keeps the name), but only a loaded one comes.
-  AdsManager* ads = AdsManager::instance.get();
-  const bool coming = ads && ads->IsRewardedVideoReady();
-  if (ads) ads->ShowRewardedVideo("skip");
-  if (!coming) {
+  if (!play::ShowRewardedVideo("skip")) {
     // No advertisement can come: the level goes on with its overlay rather than frozen without it.
     play::SetCanTap(true);
     if (mm)

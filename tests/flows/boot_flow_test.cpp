@@ -2,6 +2,7 @@
 // level flow on small test levels, as the level and win screens will drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,8 +39,12 @@ std::string AssetsWithTestLevels() {
   const fs::path shipped(QUILLORY_ASSETS);
   for (const auto& e : fs::directory_iterator(shipped))
     if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  // Only the shipped levels these stand in for stay out: writing through a link would
+  // overwrite the shipped scene.
+  const std::vector<std::string> own = {"Level_1_1.json", "Level_1_2.json", "Puzzle_3.json"};
   for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+    if (std::find(own.begin(), own.end(), e.path().filename().string()) == own.end())
+      fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   for (const char* name : {"Level_1_1", "Level_1_2", "Puzzle_3"})
     std::ofstream(dir / "scenes" / (std::string(name) + ".json"))
         << R"({"format": 1, "objects": [{"name": ")" << name << R"(Root", "children": [{"name": "Ground"}]}]})";

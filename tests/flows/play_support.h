@@ -30,6 +30,7 @@
 #include "game/screens/PlayCalls.h"
 #include "game/screens/Shutter.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FirebaseManager.h"
 
 namespace play_test {
 
@@ -51,6 +52,9 @@ inline std::string MakeAssets(const std::string& tag, const std::function<std::s
       std::ofstream(dir / "scenes" / "Menu.json") << menuEdit(ss.str());
       continue;
     }
+    // The fixture levels below stand in for the shipped ones.
+    const std::string file = e.path().filename().string();
+    if (file.rfind("Level_", 0) == 0 || file.rfind("Puzzle_", 0) == 0) continue;
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   }
   const fs::path levels = fs::path(QUILLORY_FIXTURES) / "level" / "scenes";
@@ -114,6 +118,16 @@ class Game : public ::testing::Test {
     win = dynamic_cast<WinMenu*>(mm->winMenu.get());
     ASSERT_NE(game, nullptr);
     ASSERT_NE(win, nullptr);
+    SetRemote(false, 5);
+  }
+  // The remote values the screens read: "ab1" and "firstTimeAdsInLevel".
+  void SetRemote(bool ab1, int firstTimeAdsInLevel) {
+    play::RemoteDefaults::ab1 = ab1;
+    play::RemoteDefaults::firstTimeAdsInLevel = firstTimeAdsInLevel;
+    if (FirebaseManager* fb = FirebaseManager::instance.get()) {
+      fb->ab1 = ab1;
+      fb->firstTimeAdsInLevel = firstTimeAdsInLevel;
+    }
   }
   void TearDown() override {
     play::RemoteDefaults::ab1 = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Level tests: the shipped assets with the fixture levels of tests/fixtures/level/scenes beside
-// the shipped scenes, and a menu scene that also holds the in-level and win screens.
+// (or in place of) the shipped scenes, and a menu scene that also holds the in-level and win screens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,8 +34,10 @@ inline std::string LevelAssets() {
   const fs::path shipped(QUILLORY_ASSETS);
   for (const auto& e : fs::directory_iterator(shipped))
     if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  // A fixture level stands in for the shipped level of the same name.
   for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+    if (!fs::exists(FixtureDir() / "scenes" / e.path().filename()))
+      fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   for (const auto& e : fs::directory_iterator(FixtureDir() / "scenes"))
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
   made = dir.string();
