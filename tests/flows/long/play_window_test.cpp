@@ -36,10 +36,11 @@ struct Points {
   qe::Vec2 pause, resume, restart, owl, next;
 };
 
+// countOfStages is the stage strip's highest page index: 0 leaves one stage.
 std::string OneStage(std::string menu) {
-  const std::string from = "\"countOfStages\": 6";
+  const std::string from = "\"countOfStages\": 5";
   const size_t at = menu.find(from);
-  if (at != std::string::npos) menu.replace(at, from.size(), "\"countOfStages\": 1");
+  if (at != std::string::npos) menu.replace(at, from.size(), "\"countOfStages\": 0");
   return menu;
 }
 
