@@ -89,27 +89,40 @@ bool CheckStep(const DataNode& s, Step& step) {
   return true;
 }
 
-}  // namespace
-
-bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
-               std::string* error) {
-  const DataReader file = DataReader::FromFile(path, path);
+// Every step checked; false with `error` at the first fault.
+bool CheckSteps(const DataReader& file, std::vector<Step>& steps, std::string* error) {
   if (!file.parsed()) {
     if (error) *error = file.firstFault();
     return false;
   }
   const DataNode root = file.root();
   if (!root.IsArray()) {
-    if (error) *error = path + ": expected a JSON list of steps";
+    if (error) *error = file.label() + ": expected a JSON list of steps";
     return false;
   }
-  // Check every step before running any.
-  std::vector<Step> steps(root.Count());
+  steps.assign(root.Count(), Step{});
   for (size_t i = 0; i < steps.size(); ++i)
     if (!CheckStep(root[i].Named("step " + std::to_string(i + 1)), steps[i])) {
       if (error) *error = file.firstFault();
       return false;
     }
+  return true;
+}
+
+}  // namespace
+
+std::string CheckScriptText(const std::string& label, std::string_view text) {
+  std::vector<Step> steps;
+  std::string error;
+  CheckSteps(DataReader::FromText(label, text), steps, &error);
+  return error;
+}
+
+bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
+               std::string* error) {
+  // Check every step before running any.
+  std::vector<Step> steps;
+  if (!CheckSteps(DataReader::FromFile(path, path), steps, error)) return false;
   auto fail = [&](size_t i, const std::string& why) {
     result.ok = false;
     result.failure = "step " + std::to_string(i + 1) + " " + steps[i].text + ": " + why;

@@ -547,6 +547,7 @@ using ojson = nlohmann::ordered_json;
 ojson Canonical(const json& v, bool isComponent);
 
 ojson CanonicalObject(const json& o) {
+  if (!o.is_object()) return Canonical(o, false);  // not an object: nothing to order (the checker says why)
   static const std::vector<std::string> order = {"format", "root", "objects", "id", "prefab", "name", "tag", "layer",
                                                  "active", "position", "rotation", "scale", "set", "components",
                                                  "children"};

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 int RunGame(const std::string& args) {
@@ -16,9 +18,9 @@ int RunGame(const std::string& args) {
 }
 
 TEST(Program, HeadlessRunsTheGivenFramesAndExitsZero) {
-  const std::string save = ::testing::TempDir() + "/program_save_" + std::to_string(::getpid());
-  EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save), 0);
-  EXPECT_TRUE(std::filesystem::exists(save + "/prefs.db"));
+  test_support::TempFolder save("quillory-program");
+  EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save.path()), 0);
+  EXPECT_TRUE(std::filesystem::exists(save.File("prefs.db")));
 }
 
 TEST(Program, UnknownOptionsAreRefused) { EXPECT_EQ(RunGame("--bogus"), 2); }
