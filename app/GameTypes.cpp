@@ -9,6 +9,10 @@ void RegisterScreenTypes();
 void RegisterProgressTypes();
 void RegisterCoreTypes();
 void RegisterLevelTypes();
+void RegisterAdsTypes();
+void RegisterServicesTypes();
+void RegisterNavTypes();
+void RegisterLocalisationTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -17,4 +21,8 @@ void RegisterGameTypes() {
   RegisterProgressTypes();
   RegisterCoreTypes();
   RegisterLevelTypes();
+  RegisterAdsTypes();
+  RegisterServicesTypes();
+  RegisterNavTypes();
+  RegisterLocalisationTypes();
 }

@@ -10,6 +10,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
+#include "engine/net/ScriptedWebBackend.h"
+#include "engine/net/Web.h"
+#include "engine/services/Services.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 
@@ -39,6 +42,12 @@ std::vector<std::function<void(qe::Engine&)>> HeadlessInstallers() {
       [](qe::Engine& e) { qe::InstallInput(e); },
       [](qe::Engine& e) { qe::InstallUi(e); },
       [](qe::Engine& e) { qe::InstallAudio(e, true); },
+      // Nothing leaves a test: scripted web answers and a scripted ad network.
+      [](qe::Engine& e) {
+        const qe::ServiceSettings s = qe::ServiceSettings::Load(e.options().assetsDir + "/config/services.json");
+        qe::InstallWeb(e, std::make_unique<qe::ScriptedWebBackend>(), s.web);
+        qe::InstallServices(e, {.settings = s, .adNetwork = std::make_unique<qe::ScriptedAdNetwork>()});
+      },
   };
 }
 
@@ -65,6 +74,9 @@ bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
     if (!g_window) qe::InstallUi(engine);  // no display: the game runs on without drawing
   }
   qe::InstallAudio(engine, options.headless);
+  const qe::ServiceSettings services = qe::ServiceSettings::Load(engine.options().assetsDir + "/config/services.json");
+  qe::InstallWeb(engine, qe::MakeCurlWebBackend(), services.web);
+  qe::InstallServices(engine, {.settings = services, .adNetwork = nullptr});
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/Gallery.h"
 #include "app/GameTypes.h"
 #include "app/Modules.h"
 #include "engine/app/Script.h"
@@ -24,7 +25,7 @@ namespace {
 struct Args {
   bool headless = false;
   long frames = -1;
-  std::string saveDir, assets, scene = "Preloader", screenshot, script, lang, window;
+  std::string saveDir, assets, scene = "Preloader", screenshot, script, lang, window, gallery;
   bool tablet = false, fullscreen = false;
 };
 
@@ -32,7 +33,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: quillory [--headless] [--frames N] [--save-dir DIR] [--assets DIR] [--scene NAME]\n"
                "                [--screenshot FILE] [--script FILE] [--tablet] [--window WxH] [--fullscreen]\n"
-               "                [--lang CODE]\n");
+               "                [--lang CODE] [--gallery DIR]\n");
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -55,6 +56,7 @@ bool Parse(int argc, char** argv, Args& a) {
     else if (k == "--script" && value(a.script)) {}
     else if (k == "--lang" && value(a.lang)) {}
     else if (k == "--window" && value(a.window)) {}
+    else if (k == "--gallery" && value(a.gallery)) {}
     else {
       std::fprintf(stderr, "quillory: unknown or incomplete option %s\n", k.c_str());
       return false;
@@ -72,6 +74,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   RegisterGameTypes();
+  if (!args.gallery.empty()) {
+    GalleryOptions go;
+    go.dir = args.gallery;
+    go.assetsDir = args.assets;
+    const GalleryResult r = RunGallery(go);
+    for (const GalleryShot& s : r.shots) std::printf("%s\n", s.file.c_str());
+    for (const std::string& f : r.loadFaults) std::fprintf(stderr, "quillory: gallery: %s\n", f.c_str());
+    return r.ok() ? 0 : 1;
+  }
   qe::EngineOptions eo;
   eo.assetsDir = args.assets.empty() ? DefaultAssetsDir() : args.assets;
   eo.saveDir = args.saveDir.empty() ? DefaultSaveDir() : args.saveDir;

@@ -1,7 +1,9 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <any>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <fstream>
 #include <map>
@@ -130,7 +132,8 @@ bool ParseEvent(const DataNode& e, AnimEvent& ev) {
   const DataNode a = e["arg"];
   if (a.IsNull()) return true;
   if (a.IsBool()) ev.arg = Arg::Bool(a.value().AsBool());
-  else if (a.IsInteger() && a.Integer(0, INT32_MIN, INT32_MAX) == a.value().AsNumber()) ev.arg = Arg::Int(int(a.Integer()));
+  else if (a.value().raw().is_number_integer() && a.IsInteger() && std::fabs(a.value().AsNumber()) <= 2147483647.0)
+    ev.arg = Arg::Int(int(a.Integer()));
   else if (a.IsNumber()) ev.arg = Arg::Float(float(a.Number(0, -3.4e38, 3.4e38)));
   else if (a.IsString()) ev.arg = Arg::String(a.String());
   else return a.Fault("expected true, false, a number or a string");
@@ -245,12 +248,16 @@ std::string CheckAnimationText(std::string_view label, std::string_view name, st
 
 // ---- Animator -------------------------------------------------------------------------------
 
+// One track of one state bound to its object, with what that object looked like before any
+// clip touched it (put back when the animator goes off, so the next showing starts from it).
 struct Animator::Binding {
   ObjRef target;
   Vec2 basePos;
   float baseRot = 0;
   Vec2 baseScale{1, 1};
+  bool baseActive = true;
   Handle component;
+  std::any baseValue;  // the field's value, for Component.field tracks
 };
 
 void Animator::Describe(Reflect<Animator> r) {
@@ -278,6 +285,8 @@ void Animator::OnEnable() {
   Enter(ctrl_->defaultState);
 }
 
+void Animator::OnDisable() { RestoreBases(); }
+
 void Animator::Bind() {
   bindings_.clear();
   GameObject* self = gameObject();
@@ -290,10 +299,40 @@ void Animator::Bind() {
         b->basePos = t->transform.localPosition();
         b->baseRot = t->transform.localRotation();
         b->baseScale = t->transform.localScale();
+        b->baseActive = t->activeSelf();
         if (tr.type)
-          if (Component* c = t->GetComponent(tr.type)) b->component = c->handle();
+          if (Component* c = t->GetComponent(tr.type)) {
+            b->component = c->handle();
+            if (tr.field->ops->save) b->baseValue = tr.field->ops->save(tr.field->address(c));
+          }
       }
       bindings_.push_back(std::move(b));
+    }
+}
+
+// A screen closed by its clip must not keep the closing pose for its next showing: every
+// property a track moved goes back to what it was when the animator came on.
+void Animator::RestoreBases() {
+  if (!ctrl_) return;
+  size_t k = 0;
+  for (const AnimState& st : ctrl_->states)
+    for (const AnimTrack& tr : st.tracks) {
+      if (k >= bindings_.size()) return;
+      Binding& b = *bindings_[k++];
+      GameObject* go = b.target.get();
+      if (!go) continue;
+      switch (tr.prop) {
+        case TrackProp::Offset: go->transform.SetLocalPosition(b.basePos); break;
+        case TrackProp::Rotation: go->transform.SetLocalRotation(b.baseRot); break;
+        case TrackProp::Scale: go->transform.SetLocalScale(b.baseScale); break;
+        case TrackProp::Active:
+          if (go != gameObject()) go->SetActive(b.baseActive);
+          break;
+        case TrackProp::Field:
+          if (Component* c = detail::ResolveComponent(b.component); c && b.baseValue.has_value() && tr.field->ops->load)
+            tr.field->ops->load(tr.field->address(c), b.baseValue);
+          break;
+      }
     }
 }
 

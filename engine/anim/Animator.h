@@ -4,10 +4,12 @@
 // assets/animations/NAME.json (format in engine/anim/README.md).
 //
 // Setting "state" to the value it has does nothing; entering a state restarts its clip; turning
-// the object on restarts the default state. Clip events call methods of the animator's object
-// by name for every event time in (previous sample, current sample], in order, and stop when
-// one turns the object off or changes the state. Game time unless the animator or the
-// controller says real time (screens must animate while the game is paused).
+// the object on restarts the default state, and turning it off puts back every property its
+// clips moved (a screen shown again starts from its opening, not from its closing pose). Clip
+// events call methods of the animator's object by name for every event time in (previous
+// sample, current sample], in order, and stop when one turns the object off or changes the
+// state. Game time unless the animator or the controller says real time (screens must animate
+// while the game is paused).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@ class Animator : public Component {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
 
   // The engine's animator phase.
   void Advance(int64_t gameDeltaNanos, int64_t realDeltaNanos);
@@ -49,6 +52,7 @@ class Animator : public Component {
   void Enter(int stateIndex);
   void Sample(bool fireEvents, int64_t fromNanos, int64_t toNanos);
   void Bind();
+  void RestoreBases();
 
   std::shared_ptr<const AnimController> ctrl_;
   std::vector<std::pair<std::string, int>> params_;

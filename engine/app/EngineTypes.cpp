@@ -8,12 +8,14 @@ void RegisterAnimTypes();
 void RegisterPhysicsTypes();
 void RegisterRenderTypes();
 void RegisterUiTypes();
+void RegisterServiceTypes();
 
 void RegisterEngineTypes() {
   RegisterAnimTypes();
   RegisterPhysicsTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
+  RegisterServiceTypes();
 }
 
 }  // namespace qe

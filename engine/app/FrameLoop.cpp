@@ -138,6 +138,7 @@ void Engine::Frame(int64_t realDelta) {
   FlushDestroyed();
   loader_->AfterDestroys();
   store_->CommitFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnCommit();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnDraw();
   ++clocks_.frame;
   clocks_.inFrame = false;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/json/DataReader.h"
 #include "engine/time/WallClock.h"
@@ -78,7 +80,8 @@ bool CheckStep(const DataNode& s, Step& step) {
     if (!NonEmpty(v["object"], step.object) || !NonEmpty(v["method"], step.name)) return false;
     const DataNode a = v["arg"];
     if (a.IsBool()) step.arg = Arg::Bool(a.value().AsBool());
-    else if (a.IsInteger() && std::fabs(a.value().AsNumber()) <= 2147483647.0) step.arg = Arg::Int(int(a.Integer()));
+    else if (a.value().raw().is_number_integer() && std::fabs(a.value().AsNumber()) <= 2147483647.0)
+      step.arg = Arg::Int(int(a.Integer()));
     else if (a.IsNumber()) {
       const auto f = a.RequireNumber(-3.4e38, 3.4e38);
       if (!f) return false;

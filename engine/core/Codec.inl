@@ -177,6 +177,10 @@ const CodecOps* CodecFor() {
       Codec<T>::Decode(v, *static_cast<T*>(dst), c);
     };
     o.copy = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
+    o.save = [](const void* src) { return std::any(*static_cast<const T*>(src)); };
+    o.load = [](void* dst, const std::any& saved) {
+      if (const T* v = std::any_cast<T>(&saved)) *static_cast<T*>(dst) = *v;
+    };
     o.remap = [](void* value, const HandleMap& map) { Codec<T>::Remap(*static_cast<T*>(value), map); };
     return o;
   }();

@@ -55,6 +55,7 @@ class System {
   virtual void OnFixedStep(int64_t /*stepNanos*/) {}
   virtual void OnLateFrame(int64_t /*realDeltaNanos*/) {}
   virtual void OnDraw() {}
+  virtual void OnCommit() {}  // right after the store's frame commit (files written with it)
   virtual void OnPause(bool /*paused*/) {}  // the app went to the background or came back
   // A scene's objects have all been destroyed (end of frame); drop what belongs to it.
   virtual void OnSceneUnloading(uint32_t /*sceneId*/) {}

@@ -5,6 +5,7 @@
 // and is registered once, in a Register...Types() function, with qe::Register<T, Base>("T").
 // Plain structs used as field values (gift entries, slot tables) describe themselves the
 // same way with qe::StructReflect<S>.
+#include <any>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,9 @@ struct CodecOps {
   std::string (*compile)(nlohmann::json& v, const CompileContext& ctx) = nullptr;
   void (*decode)(const nlohmann::json& v, void* dst, const DecodeContext& ctx) = nullptr;
   void (*copy)(void* dst, const void* src) = nullptr;
+  // A copy of the value kept aside and put back later (an animator restores what its clips moved).
+  std::any (*save)(const void* src) = nullptr;
+  void (*load)(void* dst, const std::any& saved) = nullptr;
   // Maps every object handle held in the value (copies of a subtree point into the copy).
   void (*remap)(void* value, const std::function<Handle(Handle)>& map) = nullptr;
 };

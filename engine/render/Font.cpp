@@ -1,5 +1,7 @@
 #include "engine/render/Font.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -32,6 +34,15 @@ struct Chain {
   std::map<char32_t, int> pick;           // code point -> position in `faces`, -1: none has it
 };
 
+// Text inside SVG pictures is laid out by librsvg through pango, whose font map (one per thread
+// that drew such text) holds fontconfig's caches: finalising fontconfig under it aborts the
+// process on exit. The worker threads' maps go with their threads; the main thread's is let go
+// here. Looked up at run time: pango comes with librsvg, the game does not link it itself.
+void ReleaseSvgTextFonts() {
+  using SetDefault = void (*)(void*);
+  if (auto set = reinterpret_cast<SetDefault>(dlsym(RTLD_DEFAULT, "pango_cairo_font_map_set_default"))) set(nullptr);
+}
+
 struct State {
   bool ready = false;
   bool fallback = true;
@@ -46,7 +57,10 @@ struct State {
       if (f) TTF_CloseFont(f);
     for (Face& f : faces)
       if (f.chars) FcCharSetDestroy(f.chars);
-    if (ready) FcFini();
+    if (ready) {
+      ReleaseSvgTextFonts();
+      FcFini();
+    }
   }
 };
 

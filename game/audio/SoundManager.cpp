@@ -12,6 +12,9 @@ qe::Ref<SoundManager> SoundManager::instance;
 namespace {
 constexpr float kSilentDb = -80.0f;
 constexpr float kMusicOnDb = -10.0f;  // music sits under the effects
+// The effect lists sit under full scale, so that a win's burst of sounds over the music does
+// not clip; the exposed "VolumeSFX" above them keeps its 0 dB.
+constexpr float kEffectsDb = -5.0f;
 }  // namespace
 
 SoundCell* SoundManager::MakeChannel(const char* name, qe::MixerGroup group) {
@@ -36,6 +39,8 @@ void SoundManager::Awake() {
 
 void SoundManager::Start() {
   if (!registered_) return;
+  for (qe::MixerGroup g : {SoundFX1AudioMixerGroup, SoundFX2AudioMixerGroup, SoundFXUIAudioMixerGroup})
+    qe::Audio::Get().SetGroupLevelDb(g, kEffectsDb);
   if (qe::PlayerPrefs::GetInt("sfx") != 0) MuteSFX(); else UnMuteSFX();
   if (qe::PlayerPrefs::GetInt("music") != 0) MuteMusic(); else UnMuteMusic();
   if (playMusicOnStart) {

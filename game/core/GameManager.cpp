@@ -13,10 +13,13 @@
 #include "engine/time/Time.h"
 #include "engine/time/WallClock.h"
 #include "engine/ui/Canvas.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
 
 qe::Ref<GameManager> GameManager::instance;
 
@@ -54,7 +57,8 @@ void GameManager::Awake() {
   instance = this;
   if (tabletFromCommandLine) debugTablet = true;
   DetectDevice();
-  // countExtraStar comes from the analytics manager's remote value once that manager exists.
+  // The analytics manager is created first in the menu scene (its remote default).
+  if (FirebaseManager* fm = FirebaseManager::instance.get()) countExtraStar = fm->countExtraStar;
   qe::DontDestroyOnLoad(gameObject());
   // The level controller offers the rating prompt no sooner than two minutes from now.
   qe::PlayerPrefs::SetString("rateMenu_time",
@@ -156,7 +160,10 @@ void GameManager::t_RestartLevel() {
   ++countOfRestarts;
   ClearSounds();
   qe::AsyncOperation op = qe::SceneManager::UnloadSceneAsync(LevelSceneName());
-  // Every restart counts as a lost level for analytics, under AnalyticsLevelName().
+  // Every restart counts as a lost level.
+  const std::string name = AnalyticsLevelName();
+  if (FacebookManager* fb = FacebookManager::instance.get()) fb->LogAchievedLevelEvent(name, 0, "lose");
+  if (FirebaseManager* fm = FirebaseManager::instance.get()) fm->LoseLevel(name);
   StartCoroutine(CheckIfUnloaded(op));
 }
 
@@ -210,19 +217,23 @@ void GameManager::SetActiveScene() {
 
 bool GameManager::shouldShowSkipLevel() const {
   // Needs a rewarded advertisement ready; without an ads manager there is none.
-  return false;
+  const AdsManager* ads = AdsManager::instance.get();
+  return countOfRestarts >= countOfRestrtsBeforeSkip && ads && ads->IsRewardedVideoReady();
 }
 
 void GameManager::SkipLevel() {
   // The win screen shows zero stars after a skip; analytics hear "skip" under the stage form.
-  if (Menu* win = ScreenOf(&MenuManager::winMenu)) {
+  Menu* win = ScreenOf(&MenuManager::winMenu);
+  if (win)
     if (auto* w = win->gameObject()->GetComponent<WinMenu>()) {
       w->countOfStars = 0;
       for (qe::ObjRef* s : {&w->star1, &w->star2, &w->star3})
         if (qe::GameObject* go = s->get()) go->SetActive(false);
     }
-    win->Show();
-  }
+  const std::string name = std::to_string(currentStage) + "_" + std::to_string(currentLevel);
+  if (FacebookManager* fb = FacebookManager::instance.get()) fb->LogAchievedLevelEvent(name, 0, "skip");
+  if (FirebaseManager* fm = FirebaseManager::instance.get()) fm->SkipLevel(name);
+  if (win) win->Show();
   SoundManager::StopSfx("snoring");
 }
 

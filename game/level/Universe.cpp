@@ -18,6 +18,8 @@
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
 
 qe::Ref<Universe> Universe::instance;
 
@@ -104,7 +106,13 @@ void Universe::Start() {
   if (qe::PlayerPrefs::GetInt("dailyInfo") == 0 && Progress::GetAvailable() >= 13)
     if (MenuManager* mm = MenuManager::instance.get())
       if (Menu* daily = mm->dailyMenu.get()) daily->Show();
-  // Start reports go to the analytics managers once they exist.
+  const std::string name = gm->AnalyticsLevelName();
+  if (FacebookManager* fb = FacebookManager::instance.get()) fb->LogAchievedLevelEvent(name, 0, "start");
+  if (FirebaseManager* fm = FirebaseManager::instance.get()) {
+    fm->StartLevel(name);
+    if (gm->levelType == GameManager::TypeOfGame::Level && gm->currentStage == 1 && gm->currentLevel == 1)
+      fm->TutorialStart();
+  }
 }
 
 void Universe::StartTimer() {

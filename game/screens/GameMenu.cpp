@@ -3,7 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
+#include "game/level/Background.h"
 #include "game/level/Universe.h"
+#include "game/screens/MenuManager.h"
+#include "game/screens/PlayCalls.h"
+#include "game/screens/Shutter.h"
 
 namespace {
 bool SkipOffered() {
@@ -48,12 +52,67 @@ void GameMenu::ShowSkip() {
 
 void GameMenu::OnRepaint() { ShowSkip(); }
 
+void GameMenu::BT_Pause() {
+  Hide();
+  play::Click();
+}
+
 void GameMenu::BT_Restart() {
   SoundManager::StopSfx("snoring");
-  if (GameManager* gm = GameManager::instance.get()) {
-    gm->SoundClick();
+  play::Click();
+  if (play::RemoteAb1()) {
+    play::ShowInterstitial(play::kRestart);
+  } else if (GameManager* gm = GameManager::instance.get()) {
     gm->RestartLevel();
   }
+}
+
+void GameMenu::BT_Menu() {
+  SoundManager::StopSfx("snoring");
+  if (GameManager* gm = GameManager::instance.get()) gm->countOfRestarts = -1;
+  play::Click();
+  if (play::RemoteAb1())
+    play::ShowInterstitial(play::kExit);
+  else
+    Exit();
+}
+
+void GameMenu::Exit() {
+  qe::Ref<GameMenu> self(this);
+  MenuManager* mm = MenuManager::instance.get();
+  Shutter* s = mm ? mm->shutter.get() : nullptr;
+  auto step = [self] {
+    if (GameMenu* g = self.get()) g->sh_BT_Exit();
+  };
+  if (s)
+    s->Show(step, 0);
+  else
+    step();
+}
+
+void GameMenu::sh_BT_Exit() {
+  Hide();
+  LeaveLevelScreens();
+  if (GameManager* gm = GameManager::instance.get()) gm->t_ExitLevel();
+}
+
+void GameMenu::LeaveLevelScreens() {
+  MenuManager* mm = MenuManager::instance.get();
+  GameManager* gm = GameManager::instance.get();
+  if (!mm || !gm) return;
+  if (gm->levelType == GameManager::TypeOfGame::Level) {
+    if (Menu* hud = mm->HUDMenu.get()) hud->Show();
+    if (Menu* levels = mm->levelsMenu.get()) levels->Show();
+  } else {
+    if (Menu* main = mm->mainMenu.get()) main->Show();
+    Background::Set(0);
+    if (SoundManager* sm = SoundManager::instance.get()) sm->PlayMusic("musicMenu", true, 1);
+  }
+}
+
+void GameMenu::BT_Skipp() {
+  play::Click();
+  play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("skip"));
 }
 
 void GameMenu::Describe(qe::Reflect<GameMenu> r) {
@@ -72,5 +131,10 @@ void GameMenu::Describe(qe::Reflect<GameMenu> r) {
   QE_FIELD(r, sr_shadow);
   QE_FIELD(r, skipButton);
   QE_FIELD(r, skipText);
+  QE_METHOD(r, BT_Pause);
   QE_METHOD(r, BT_Restart);
+  QE_METHOD(r, BT_Menu);
+  QE_METHOD(r, BT_Skipp);
+  QE_METHOD(r, Exit);
+  QE_METHOD(r, sh_BT_Exit);
 }

@@ -133,6 +133,11 @@ void SocialManager::ReportDelayedAchievement(std::string_view id) {
   InvokeRealtime(kDelayedReport, [this, name = std::string(id)] { ReportAchievemnt(name); });
 }
 
+qe::Routine SocialManager::c_ReportAchievemnt(std::string name) {
+  co_await qe::WaitForSecondsRealtime(kDelayedReport);
+  ReportAchievemnt(name);
+}
+
 SocialManager::AchievementEntry* SocialManager::getAchievementByNumber(int32_t i) {
   if (i < 1 || size_t(i) > achievements.size()) return nullptr;
   return &achievements[size_t(i) - 1];

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Sprite.h"
+#include "engine/time/Routine.h"
 #include "game/services/AchievementsPlatform.h"
 
 class SocialManager : public qe::Component {
@@ -66,6 +67,8 @@ class SocialManager : public qe::Component {
   void ReportAchievemnt(std::string_view name);
   // ReportAchievemnt after 1.5 s of real time.
   void ReportDelayedAchievement(std::string_view id);
+  // The same as a timed routine of this manager (the stage selection's social button).
+  qe::Routine c_ReportAchievemnt(std::string name);
 
   // Entry at 1-based position i; null outside the list.
   AchievementEntry* getAchievementByNumber(int32_t i);

@@ -2,6 +2,7 @@
 // level flow on small test levels, as the level and win screens will drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>

@@ -108,10 +108,10 @@ TEST_F(LevelFlow, TheChainWinsWithTheStarsOfTheItemAndTheCountdown) {
       EXPECT_EQ(u->currTimer, 1);
     }
     if (c.item) {
-      // Stage 1's item picture, on the HUD and on the item.
+      // Stage 1's item picture on the HUD, and the stage's own item in the level.
       EXPECT_EQ(game->sr_item->sprite.name, "level/item");
       ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
-      EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item");
+      EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
     }
     EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead
     EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), "Level_1_" + std::to_string(c.level));
@@ -143,6 +143,7 @@ TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowTheWinScreenWithoutAProm
   for (int level = 2; level <= 17; ++level)
     qe::PlayerPrefs::SetInt("stage_1_openLevel" + std::to_string(level), 1);
   ASSERT_GE(Progress::GetAvailable(), 16);
+  qe::PlayerPrefs::SetInt("dailyInfo", 1);  // past the daily puzzle's introduction, which would open over the level
   h->clock().Advance(200'000'000);  // past the prompt's two minutes
   Enter(1);
   PlayChain();
@@ -227,8 +228,10 @@ TEST_F(LevelFlow, TheOwlsLandingIsLouderTheFasterItFalls) {
     return gain >= 0;
   }, 240));
   const float speed = std::sqrt(2 * 9.81f * height);
-  EXPECT_LE(gain, 0.1f * speed * 1.01f);
-  EXPECT_GE(gain, 0.1f * speed * 0.9f);
+  // The volume asked for, under the level effects group's own level.
+  const float volume = gain / h->engine().GetSystem<qe::AudioSystem>()->audio().Mixer().ChainGain(qe::MixerGroup::FX1);
+  EXPECT_LE(volume, 0.1f * speed * 1.01f);
+  EXPECT_GE(volume, 0.1f * speed * 0.9f);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class LevelLoadFault : public ::testing::Test {
     // Level_1_1 works, Level_1_2 is missing, Level_1_3 is not JSON.
     assets.Write("scenes/Level_1_1.json", R"({"format": 1, "objects": [{"name": "Level_1_1Root"}]})");
     assets.Write("scenes/Level_1_3.json", R"({"format": 1, "objects": [)");
+    assets.Remove("scenes/Level_1_2.json");
     qe::Log::SetSink([this](qe::LogLevel, std::string_view line) { log.emplace_back(line); });
     RegisterGameTypes();
     qe::HarnessOptions o;
@@ -54,8 +55,11 @@ class LevelLoadFault : public ::testing::Test {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
+  // The level selection when the menu has one, else the main menu; the curtain open.
+  Menu* WorkingScreen() const { return mm->levelsMenu ? mm->levelsMenu.get() : mm->mainMenu.get(); }
   void ExpectBackOnAWorkingScreen() {
-    ASSERT_TRUE(h->StepUntil([&] { return Settled(); }, 120)) << "the curtain stayed closed";
+    ASSERT_TRUE(h->StepUntil([&] { return WorkingScreen()->onScene && !mm->shutter->gameObject()->activeSelf(); }, 120))
+        << "the curtain stayed closed";
     EXPECT_FALSE(gm->inLevel);
     EXPECT_FLOAT_EQ(qe::Time::timeScale(), 1.0f);
     EXPECT_EQ(qe::Audio::Get().IsMusicPlaying(), musicBefore);
@@ -82,7 +86,6 @@ TEST_F(LevelLoadFault, AFaultyLevelFromALevelButtonOpensTheCurtainOnTheMenu) {
   });
   ExpectBackOnAWorkingScreen();
   EXPECT_TRUE(Logged("level Level_1_3 could not be loaded: Level_1_3.json"));
-  EXPECT_TRUE(mm->mainMenu->onScene);
 }
 
 TEST_F(LevelLoadFault, NextIntoAMissingLevelFromThePausedGameRestoresPlayAndTheMenu) {
@@ -100,7 +103,6 @@ TEST_F(LevelLoadFault, NextIntoAMissingLevelFromThePausedGameRestoresPlayAndTheM
   EXPECT_TRUE(Logged("level Level_1_2 could not be loaded"));
   EXPECT_FALSE(qe::SceneManager::GetSceneByName("Level_1_1").IsValid());
   EXPECT_FALSE(qe::SceneManager::GetSceneByName("Level_1_2").IsValid());
-  EXPECT_TRUE(mm->mainMenu->onScene);
   EXPECT_EQ(gm->currentLevel, 2);  // NextLevel itself still counts on
 }
 

@@ -9,6 +9,8 @@
 #include "game/level/Background.h"
 #include "game/level/Coin.h"
 #include "game/level/CoinExplosion.h"
+#include "game/level/Cow.h"
+#include "game/level/DeadLine.h"
 #include "game/level/MoveObjectByPoints.h"
 #include "game/level/Suit.h"
 #include "game/level/Tutorial.h"
@@ -277,6 +279,47 @@ TEST_F(LevelObjects, BackgroundSetLeavesExactlyOneBackdropOn) {
   EXPECT_EQ(on(), "1000000");
   Background::Set(3);
   EXPECT_EQ(on(), "0001000");
+}
+
+}  // namespace
+
+namespace {
+
+// The cow's colliders sit on its two form children: each form counts as the cow for the item,
+// a coin and a dead line that lists it.
+TEST_F(LevelObjects, EitherFormOfTheCowTakesTheItemAndACoinAndFallsIntoADeadLine) {
+  for (const bool square : {false, true}) {
+    SCOPED_TRACE(square ? "square" : "round");
+    ASSERT_TRUE(h->Load("Level_1_1"));
+    h->Step(2);
+    u = Universe::instance.get();
+    qe::GameObject* cow = qe::InstantiatePrefab("level/Cow", {-6, 3}, 0);
+    ASSERT_NE(cow, nullptr);
+    h->Step(1);
+    if (square) cow->GetComponent<Cow>()->OnMouseDown();  // a tap turns it square
+    h->Step(3);
+    qe::GameObject* form = cow->Find(square ? "Square" : "Round");
+    ASSERT_TRUE(form->activeSelf());
+    auto* body = cow->GetComponent<qe::Rigidbody2D>();
+
+    // Away from the elephant: a bump would disarm the dead line.
+    h->Find("Item")->transform.SetPosition({-6, 2});
+    body->SetPosition({-6, 2});
+    h->Step(2);
+    EXPECT_TRUE(u->itemCollected);
+
+    qe::GameObject* coin = qe::InstantiatePrefab("level/Coin", {-6, 0}, 0);
+    h->Step(1);
+    body->SetPosition({-6, 0});
+    h->Step(2);
+    EXPECT_FALSE(coin->activeSelf()) << "the coin was not taken";
+
+    auto* line = h->Find("DeadLine")->GetComponent<DeadLine>();
+    line->animals.push_back(qe::ObjRef(form));
+    body->SetPosition(h->Find("DeadLine")->transform.position());
+    h->Step(2);
+    EXPECT_TRUE(u->isLose);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Level tests: the shipped assets with the fixture levels of tests/fixtures/level/scenes beside
-// the shipped scenes, and a menu scene that also holds the in-level and win screens.
+// (or in place of) the shipped scenes, and a menu scene that also holds the in-level and win screens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +29,7 @@ inline fs::path FixtureDir() { return fs::path(QUILLORY_FIXTURES) / "level"; }
 // The level fixture: made once per test program, removed when it ends.
 inline std::string LevelAssets() {
   static test_support::LinkedAssets assets("quillory-level-assets");
+  // A fixture level stands in for the shipped level of the same name.
   static const bool linked = (assets.LinkAll(FixtureDir() / "scenes", "scenes"), true);
   (void)linked;
   return assets.path();

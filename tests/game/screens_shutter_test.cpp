@@ -1,6 +1,8 @@
 // The shutter and the screen registry on the shipped menu scene, timed in frames of 1/60 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,7 +49,11 @@ class ShutterTest : public ::testing::Test {
 TEST_F(ShutterTest, RegistryHidesEveryScreenThatWasOnAndShowsTheMainMenu) {
   std::vector<std::string> names;
   for (auto& [name, screen] : mm->screens) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "GameMenu", "WinMenu", "QuitMenu", "ProcessingMenu"}));
+  // Every screen of the menu scene, each once (the list grows with the game's screens).
+  for (const char* n : {"MainMenu", "StageMenu", "LevelsMenu", "GameMenu", "WinMenu", "DailyMenu", "QuitMenu",
+                        "ProcessingMenu"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
+  EXPECT_EQ(names.front(), "MainMenu");
   EXPECT_EQ(mm->GetScreen("QuitMenu"), mm->quitMenu.get());
   EXPECT_FALSE(mm->quitMenu->gameObject()->activeSelf());
   EXPECT_FALSE(mm->processingMenu->onScene);

@@ -277,7 +277,8 @@ TEST_F(SoundTest, ClickSoundsPickOneOfTwoClipsAtRandom) {
   for (const auto& e : rec->EventsOf(qe::AudioEvent::Kind::Play)) {
     const bool game = e.clip[0] == 'B';
     EXPECT_EQ(e.group, game ? qe::MixerGroup::FX2 : qe::MixerGroup::FXUI) << e.clip;
-    EXPECT_FLOAT_EQ(e.gain, game ? 0.3f : 0.5f) << e.clip;
+    // The volume asked for, under the effect groups' own level.
+    EXPECT_FLOAT_EQ(e.gain, (game ? 0.3f : 0.5f) * audio().Mixer().ChainGain(e.group)) << e.clip;
   }
   EXPECT_EQ(sm->soundClips_ch2.size(), 20u);
   EXPECT_EQ(sm->soundClips_ch3.size(), 20u);

@@ -1,0 +1,9 @@
+// One line per component class of the analytics and social reporters.
+#include "engine/core/Component.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
+
+void RegisterServicesTypes() {
+  qe::Register<FirebaseManager>("FirebaseManager");
+  qe::Register<FacebookManager>("FacebookManager");
+}

@@ -1,0 +1,85 @@
+// The screens around play drawn offscreen at a phone's and a tablet's shape: each step of a
+// level's road (play, pause, skip dialog, the win screen's entrance and its end, the final
+// screen) changes the picture, and the pictures are kept for a look (PLAY_SHOTS=DIR).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Platform.h"
+#include "engine/store/PlayerPrefs.h"
+#include "flows/play_support.h"
+#include "game/screens/FinalMenu.h"
+
+using namespace play_test;
+
+namespace {
+
+struct Shape {
+  const char* size;
+  bool tablet;
+};
+
+class Screens : public Game, public ::testing::WithParamInterface<Shape> {
+ protected:
+  void SetUp() override {
+    drawSize = GetParam().size;
+    GameManager::tabletFromCommandLine = GetParam().tablet;
+    int w = 0, hh = 0;
+    qe::ParseWindowSize(drawSize, w, hh);
+    qe::Screen::Set(w, hh, 96);
+    Game::SetUp();
+  }
+  void TearDown() override {
+    GameManager::tabletFromCommandLine = false;
+    qe::Screen::Reset();
+    Game::TearDown();
+  }
+  // Draws the frame, keeps it when asked, and checks it differs from the one before.
+  void Shot(const std::string& name) {
+    h->Step(1);
+    int w = 0, hh = 0;
+    std::vector<uint32_t> px = qe::ReadFramePixels(h->engine(), &w, &hh);
+    ASSERT_FALSE(px.empty());
+    if (!last.empty()) {
+      EXPECT_NE(px, last) << name << " looks like the step before";
+    }
+    last = px;
+    if (const char* dir = std::getenv("PLAY_SHOTS"))
+      qe::WriteScreenshot(h->engine(), std::string(dir) + "/" + (GetParam().tablet ? "tablet_" : "phone_") + name + ".png");
+  }
+  std::vector<uint32_t> last;
+};
+
+TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
+  // Some stars already won, for the top bar.
+  for (int level = 1; level <= 4; ++level) qe::PlayerPrefs::SetInt("stage_3_star1Level" + std::to_string(level), 1);
+  Enter(gm->countOfStages, 24);
+  EXPECT_EQ(gm->tabletCoefWidth, GetParam().tablet ? 900 : 800);
+  Shot("1_level");
+  ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Pause"));
+  h->StepSeconds(0.4);
+  Shot("2_pause");
+  ASSERT_TRUE(h->Tap("Canvas/PauseMenu/Panel/Resume"));
+  mm->GetScreen("SkipMenu")->Show();
+  h->StepSeconds(0.4);
+  Shot("3_skip");
+  ASSERT_TRUE(h->Tap("Canvas/SkipMenu/Panel/Close"));
+  Win();
+  h->StepSeconds(0.35);
+  Shot("4_win_stars");
+  UntilButtons();
+  h->StepSeconds(0.3);
+  Shot("5_win");
+  ASSERT_TRUE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));
+  ASSERT_TRUE(h->StepUntil([&] { return mm->finalMenu->onScene; }, 60));
+  StepUntilShutterOpen();
+  h->StepSeconds(0.5);
+  Shot("6_final");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Screens, ::testing::Values(Shape{"1280x720", false}, Shape{"1024x768", true}),
+                         [](const auto& info) { return std::string(info.param.tablet ? "Tablet" : "Phone"); });
+
+}  // namespace
