@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -84,12 +85,7 @@ bool ParseStrict(std::string_view text, json& out, std::string& error) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  return ReadFileText(path, out);
 }
 
 void OffsetRefs(json& v, int offset) {
