@@ -30,13 +30,17 @@ namespace {
 
 std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
-// Faults are the expected outcome: keep the console quiet.
+// Faults are the expected outcome: the fuzz programs keep the console quiet (the replay in
+// the test build leaves logging as the tests set it).
 void Quiet() {
+#ifdef QUILLORY_FUZZ_PROGRAM
   static const bool once = [] {
     qe::Log::SetSink([](qe::LogLevel, std::string_view) {});
+    qe::Log::SetEcho(false);
     return true;
   }();
   (void)once;
+#endif
 }
 
 // Walks every node so that each accessor meets every kind of value.
