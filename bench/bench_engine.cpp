@@ -11,6 +11,7 @@
 #include "engine/app/Harness.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/time/Tween.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ std::string SceneText(int objects) {
 }
 
 std::string AssetsWith300() {
+  static const test_support::TempFolder folder("quillory-bench-engine");
   static const std::string dir = [] {
-    const std::string d = (std::filesystem::temp_directory_path() / "quillory_bench_assets").string();
+    const std::string d = folder.path();
     std::filesystem::create_directories(d + "/scenes");
     std::ofstream(d + "/scenes/Big.json") << SceneText(300);
     std::ofstream(d + "/scenes/Empty.json") << R"({"format": 1, "objects": []})";

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -84,12 +85,7 @@ bool ParseStrict(std::string_view text, json& out, std::string& error) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  return ReadFileText(path, out);
 }
 
 void OffsetRefs(json& v, int offset) {
@@ -547,6 +543,7 @@ using ojson = nlohmann::ordered_json;
 ojson Canonical(const json& v, bool isComponent);
 
 ojson CanonicalObject(const json& o) {
+  if (!o.is_object()) return Canonical(o, false);  // not an object: nothing to order (the checker says why)
   static const std::vector<std::string> order = {"format", "root", "objects", "id", "prefab", "name", "tag", "layer",
                                                  "active", "position", "rotation", "scale", "set", "components",
                                                  "children"};
