@@ -122,6 +122,7 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
   const SpriteInfo* info = Sprites::Info(sprite.name);
   if (!info) return {};
   const int bucket = info->vector ? Sprites::BucketFor(drawnPixels) : 0;
+  if (recordDrawn_) drawn_.emplace_back(sprite.name, bucket);
   std::string key = sprite.name;
   key += '#';
   key += std::to_string(bucket);
@@ -280,6 +281,7 @@ void SceneRenderer::DrawFrame() {
   // then the frame is drawn again with them.
   deferMisses_ = true;
   misses_.clear();
+  drawn_.clear();
   DrawPass();
   deferMisses_ = false;
   if (!misses_.empty()) {

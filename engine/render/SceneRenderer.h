@@ -89,6 +89,10 @@ class SceneRenderer {
     int textureUploads = 0;   // total sprite textures made
   };
   const Stats& stats() const { return stats_; }
+  // Opt-in list of every (sprite, bucket) the last frame drew, repeats included: what a first
+  // frame of that picture would have to rasterise (benchmarks).
+  void RecordDrawnSprites(bool on) { recordDrawn_ = on; }
+  const std::vector<std::pair<std::string, int>>& drawnSprites() const { return drawn_; }
   Stats& mutableStats() { return stats_; }
   int spriteTextureCount() const { return int(sprites_.size()); }
   int outputWidth() const;
@@ -121,6 +125,8 @@ class SceneRenderer {
   Stats stats_;
   // While set, sprites not yet rasterised are listed instead of drawn, then made in parallel.
   bool deferMisses_ = false;
+  bool recordDrawn_ = false;
+  std::vector<std::pair<std::string, int>> drawn_;
   std::vector<std::pair<std::string, int>> misses_;
 };
 
