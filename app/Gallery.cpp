@@ -1,9 +1,12 @@
 #include "app/Gallery.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <tuple>
 
 #include "app/Modules.h"
 #include "engine/core/Engine.h"
@@ -46,6 +49,24 @@ void HideAll(MenuManager& mm) {
 }
 
 }  // namespace
+
+std::vector<GalleryLevel> GalleryLevels(const std::string& assetsDir) {
+  std::vector<GalleryLevel> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(assetsDir) / "scenes", ec)) {
+    if (e.path().extension() != ".json") continue;
+    const std::string name = e.path().stem().string();
+    GalleryLevel l{name};
+    if (std::sscanf(name.c_str(), "Level_%d_%d", &l.stage, &l.level) == 2 ||
+        std::sscanf(name.c_str(), "Puzzle_%d", &l.puzzle) == 1)
+      out.push_back(l);
+  }
+  // Stage levels in order, then the puzzles.
+  std::sort(out.begin(), out.end(), [](const GalleryLevel& a, const GalleryLevel& b) {
+    return std::tuple(a.puzzle, a.stage, a.level) < std::tuple(b.puzzle, b.stage, b.level);
+  });
+  return out;
+}
 
 std::string GalleryLevelScene(const std::string& assetsDir, int stage) {
   const std::string shipped = "Level_" + std::to_string(stage) + "_1";
@@ -111,6 +132,23 @@ void WalkGallery(const GalleryOptions& options,
       qe::SceneManager::UnloadSceneAsync(scene);
       engine.Step(10);
     }
+    // Every shipped level and daily puzzle as it opens.
+    for (const GalleryLevel& l : GalleryLevels(assets)) {
+      GameManager* gm = GameManager::instance.get();
+      const bool puzzle = l.puzzle >= 0;
+      if (gm) {
+        gm->levelType = puzzle ? GameManager::TypeOfGame::Puzzle : GameManager::TypeOfGame::Level;
+        if (!puzzle) gm->currentStage = l.stage, gm->currentLevel = l.level;
+        else gm->currentPuzzle = l.puzzle;
+      }
+      if (!puzzle) Background::Set(l.stage);  // a puzzle's controller sets its world's
+      if (!engine.LoadScene(l.scene, qe::LoadSceneMode::Additive)) continue;
+      engine.Step(2);
+      shoot("first_" + l.scene);
+      qe::SceneManager::UnloadSceneAsync(l.scene);
+      engine.Step(10);
+    }
+    if (GameManager* gm = GameManager::instance.get()) gm->levelType = GameManager::TypeOfGame::Level;
   }
   fs::remove_all(save, ec);
   qe::Screen::Reset();

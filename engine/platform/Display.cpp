@@ -337,12 +337,6 @@ class OffscreenDisplay final : public DisplaySystem {
 
 DisplaySystem* DisplayOf(Engine& engine) { return engine.GetSystem<DisplaySystem>(); }
 
-void UseSpriteDiskCache() {
-  if (!Sprites::DiskCache().empty()) return;
-  const std::string data = Platform::DataFolder();
-  if (!data.empty()) Sprites::SetDiskCache(data + "/cache/sprites");
-}
-
 }  // namespace
 
 bool ParseWindowSize(std::string_view text, int& width, int& height) {
@@ -441,7 +435,8 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   engine.AddSystem<DisplaySystem>(std::make_unique<WindowDisplay>(engine, window, renderer, o.fixedWindow, placementFile,
                                                                   WindowPlacement{x, y, width, height, false,
                                                                                   x != int(SDL_WINDOWPOS_CENTERED)}));
-  UseSpriteDiskCache();
+  // No sprite disk cache: rasterising a sprite (under a millisecond) beats decoding its PNG
+  // (about 10 ms for a big one), and writing the PNGs made a cold start 30 ms slower.
   return true;
 }
 

@@ -17,6 +17,9 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_FPoint;
 
 namespace qe {
 
@@ -66,6 +69,18 @@ class SceneRenderer {
   // A soft white disc for particles without a sprite.
   TextureView Dot();
 
+  // Every textured draw goes through these, which pick the sampling per copy: nearest where
+  // filtering buys nothing (upright at the texture's own size: sprites are rasterised at their
+  // drawn size bucket) or where it costs the most (the software renderer takes a far slower
+  // path for filtered copies, rotated ones above all); linear for scaled or turned copies on a
+  // GPU. `src` is a part of the texture, null for all of it; angle in degrees, clockwise.
+  void Copy(const TextureView& tex, const SDL_Rect* src, const SDL_FRect& dst, double angle = 0,
+            const SDL_FPoint* centre = nullptr, int flip = 0);
+  // Before a textured SDL_RenderGeometry: `transformed` when the texture is not drawn upright
+  // at its own size.
+  void PrepareGeometry(SDL_Texture* texture, bool transformed);
+  bool software() const { return software_; }
+
   struct Stats {
     int64_t frames = 0;
     int spritesDrawn = 0;     // last frame
@@ -95,7 +110,10 @@ class SceneRenderer {
   void EvictTexts();
   void DrawPass();
 
+  void SetSampling(SDL_Texture* texture, bool filtered);
+
   SDL_Renderer* renderer_;
+  bool software_ = false;
   struct SpriteEntry {
     TextureView view;
     int64_t usedFrame = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,10 +38,7 @@ struct Points {
 };
 
 std::string OneStage(std::string menu) {
-  const std::string from = "\"countOfStages\": 6";
-  const size_t at = menu.find(from);
-  if (at != std::string::npos) menu.replace(at, from.size(), "\"countOfStages\": 1");
-  return menu;
+  return std::regex_replace(menu, std::regex(R"re("countOfStages": [0-9]+)re"), "\"countOfStages\": 1");
 }
 
 // Where the buttons and the owl are in a 1280x720 window, found by playing the same road headless.
