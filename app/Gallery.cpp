@@ -144,7 +144,7 @@ void WalkGallery(const GalleryOptions& options,
       if (!puzzle) Background::Set(l.stage);  // a puzzle's controller sets its world's
       if (!engine.LoadScene(l.scene, qe::LoadSceneMode::Additive)) continue;
       engine.Step(2);
-      shoot("first_" + l.scene);
+      picture("first_" + l.scene);
       qe::SceneManager::UnloadSceneAsync(l.scene);
       engine.Step(10);
     }
