@@ -3,6 +3,7 @@
 // picture per screen of the screen registry, one per stage's level look and one of every shipped
 // level's first frame into a folder, so
 // the look can be checked at a glance (and by a test) whenever art or layouts change.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,12 @@ std::vector<GalleryLevel> GalleryLevels(const std::string& assetsDir);
 std::string GalleryLevelScene(const std::string& assetsDir, int stage);
 
 GalleryResult RunGallery(const GalleryOptions& options);
+
+namespace qe {
+class Engine;
+}
+// The walk behind the gallery: boots each size in turn and calls `atPicture` with the engine
+// drawn and ready at every screen and stage look ("screen_MainMenu", "level_stage3") and the
+// size's name ("16x9", "4x3"). Benchmarks use it to find what each first frame draws.
+void WalkGallery(const GalleryOptions& options,
+                 const std::function<void(qe::Engine&, const std::string& what, const std::string& size)>& atPicture);

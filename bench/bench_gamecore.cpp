@@ -44,6 +44,9 @@ std::string Assets() {
     if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
   for (const auto& e : fs::directory_iterator(shipped / "scenes"))
     fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+  // Its own file in place of the link to the shipped level (writing through the link would
+  // overwrite the shipped scene).
+  fs::remove(dir / "scenes" / "Level_1_1.json");
   std::ofstream(dir / "scenes" / "Level_1_1.json") << LevelText();
   return dir.string();
 }

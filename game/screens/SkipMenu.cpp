@@ -1,6 +1,7 @@
 #include "game/screens/SkipMenu.h"
 
 #include "engine/core/GameObject.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/PlayCalls.h"
@@ -28,7 +29,7 @@ void SkipMenu::BT_Ok() {
     if (Menu* game = mm->gameMenu.get()) game->Hide();
   if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
   play::Click();
-  if (!play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("skip"))) {
+  if (!play::ShowRewardedVideo("skip")) {
     // No advertisement can come: the level goes on with its overlay rather than frozen without it.
     play::SetCanTap(true);
     if (mm)

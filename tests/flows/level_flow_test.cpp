@@ -82,8 +82,8 @@ TEST_F(LevelFlow, TheChainWinsWithAllThreeStars) {
   EXPECT_TRUE(On(game->timer));  // and a countdown
   EXPECT_FALSE(On(game->itemCollected));
   EXPECT_EQ(game->timerText->text, "10");
-  // Stage 1's item picture on the HUD, and the stage's own item in the level.
-  EXPECT_EQ(game->sr_item->sprite.name, "level/item");
+  // Stage 1's item picture, on the HUD and in the level.
+  EXPECT_EQ(game->sr_item->sprite.name, "level/item_stage1");
   ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
   EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
   EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead

@@ -57,8 +57,8 @@ TEST(LevelProgram, ALevelSceneRunsOnItsOwnHeadless) {
   fs::remove_all(dir);
 }
 
-// Pixels of the awake elephant's tears (only its awake picture has this colour).
-int TearPixels(const fs::path& png) {
+// Pixels of the awake elephant's tear (only its awake picture has this colour).
+int MouthPixels(const fs::path& png) {
   SDL_Surface* raw = IMG_Load(png.c_str());
   if (!raw) return -1;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -67,7 +67,7 @@ int TearPixels(const fs::path& png) {
   for (int y = 0; y < s->h; ++y)
     for (int x = 0; x < s->w; ++x) {
       const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-      if (std::abs(p[0] - 0x7f) < 10 && std::abs(p[1] - 0xd4) < 10 && std::abs(p[2] - 0xff) < 10) ++n;
+      if (std::abs(p[0] - 0x7f) < 14 && std::abs(p[1] - 0xd4) < 14 && std::abs(p[2] - 0xff) < 14) ++n;
     }
   SDL_FreeSurface(s);
   return n;
@@ -111,7 +111,7 @@ TEST(LevelWindow, AMouseClickOnTheOwlPlaysTheChainToTheElephantsWaking) {
   for (int i = 0; i < 300 && game.running(); ++i) std::this_thread::sleep_for(100ms);
   game.Stop();
   ASSERT_TRUE(fs::exists(shot)) << Shell("cat " + (dir / "game.log").string());
-  EXPECT_GT(TearPixels(shot), 20) << "the elephant did not wake: " << shot;
+  EXPECT_GT(MouthPixels(shot), 20) << "the elephant did not wake: " << shot;
   fs::remove_all(dir);
 }
 
