@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/services/Services.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/DateText.h"
 #include "engine/time/Time.h"
@@ -74,6 +75,7 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (!registered_ || !qe::Input::BackPressed()) return;
+  if (qe::Services::Ads().IsShowing()) return;  // the advertisement on screen takes the key
   // A second press while the dialog is up does nothing here.
   if (Menu* quit = ScreenOf(&MenuManager::quitMenu); quit && !quit->onScene) quit->Show();
 }
@@ -126,8 +128,28 @@ void GameManager::LoadPuzzle(int32_t level) {
 void GameManager::t_Load() {
   // Loaded beside the menu scene; the new scene's controller opens the shutter itself.
   const std::string name = LevelSceneName();
-  qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive);
+  if (!qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive)) {
+    LevelLoadFailed(name);
+    return;
+  }
   activeScene = qe::SceneManager::GetSceneByName(name);
+}
+
+void GameManager::LevelLoadFailed(const std::string& scene) {
+  // No level controller will come to open the curtain, so this does: the player is taken back
+  // to the level selection (the main menu while there is none) with play state restored.
+  qe::Log::Error("level " + scene + " could not be loaded: " + qe::SceneManager::LastError());
+  inLevel = false;
+  activeScene = {};
+  qe::Time::SetTimeScale(timeScale > 0 ? timeScale : 1);  // the pause screen's Restart runs at 0
+  if (SoundManager* sm = SoundManager::instance.get()) sm->Pause(false);
+  for (qe::Ref<Menu> MenuManager::*in : {&MenuManager::gameMenu, &MenuManager::HUDMenu, &MenuManager::winMenu})
+    if (Menu* m = ScreenOf(in); m && m->onScene) m->Hide();
+  if (MenuManager* mm = Screens()) {
+    if (Menu* levels = mm->levelsMenu.get()) levels->Show();
+    else mm->ShowMainMenu();
+  }
+  if (Shutter* s = TheShutter()) s->Hide();
 }
 
 void GameManager::RestartLevel() {
