@@ -317,8 +317,14 @@ TEST_F(LevelObjects, EitherFormOfTheCowTakesTheItemAndACoinAndFallsIntoADeadLine
     auto* line = h->Find("DeadLine")->GetComponent<DeadLine>();
     line->animals.push_back(qe::ObjRef(form));
     body->SetPosition(h->Find("DeadLine")->transform.position());
-    h->Step(2);
-    EXPECT_TRUE(u->isLose);
+    // The loss restarts the level: read the flag before the controller goes.
+    const qe::Ref<Universe> level(u);
+    bool lost = false;
+    for (int f = 0; f < 4 && level && !lost; ++f) {
+      h->Step(1);
+      lost = level && level->isLose;
+    }
+    EXPECT_TRUE(lost);
   }
 }
 
