@@ -127,8 +127,28 @@ void GameManager::LoadPuzzle(int32_t level) {
 void GameManager::t_Load() {
   // Loaded beside the menu scene; the new scene's controller opens the shutter itself.
   const std::string name = LevelSceneName();
-  qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive);
+  if (!qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive)) {
+    LevelLoadFailed(name);
+    return;
+  }
   activeScene = qe::SceneManager::GetSceneByName(name);
+}
+
+void GameManager::LevelLoadFailed(const std::string& scene) {
+  // No level controller will come to open the curtain, so this does: the player is taken back
+  // to the level selection (the main menu while there is none) with play state restored.
+  qe::Log::Error("level " + scene + " could not be loaded: " + qe::SceneManager::LastError());
+  inLevel = false;
+  activeScene = {};
+  qe::Time::SetTimeScale(timeScale > 0 ? timeScale : 1);  // the pause screen's Restart runs at 0
+  if (SoundManager* sm = SoundManager::instance.get()) sm->Pause(false);
+  for (qe::Ref<Menu> MenuManager::*in : {&MenuManager::gameMenu, &MenuManager::HUDMenu, &MenuManager::winMenu})
+    if (Menu* m = ScreenOf(in); m && m->onScene) m->Hide();
+  if (MenuManager* mm = Screens()) {
+    if (Menu* levels = mm->levelsMenu.get()) levels->Show();
+    else mm->ShowMainMenu();
+  }
+  if (Shutter* s = TheShutter()) s->Hide();
 }
 
 void GameManager::RestartLevel() {

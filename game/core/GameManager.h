@@ -100,5 +100,7 @@ class GameManager : public qe::Component {
   static void Describe(qe::Reflect<GameManager> r);
 
  private:
+  // A level scene that is missing or faulty: back to a working screen, nothing stranded.
+  void LevelLoadFailed(const std::string& scene);
   bool registered_ = false;
 };

@@ -55,7 +55,7 @@ class Screens : public Game, public ::testing::WithParamInterface<Shape> {
 TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
   // Some stars already won, for the top bar.
   for (int level = 1; level <= 4; ++level) qe::PlayerPrefs::SetInt("stage_3_star1Level" + std::to_string(level), 1);
-  Enter(gm->countOfStages + 1, 24);  // pages 0 to countOfStages: the last stage is the one after
+  Enter(gm->countOfStages + 1, 24);  // the last stage: pages 0 to countOfStages
   EXPECT_EQ(gm->tabletCoefWidth, GetParam().tablet ? 900 : 800);
   Shot("1_level");
   ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Pause"));

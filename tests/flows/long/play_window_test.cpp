@@ -37,6 +37,7 @@ struct Points {
   qe::Vec2 pause, resume, restart, owl, next;
 };
 
+// countOfStages is the stage strip's highest page index: 0 leaves one stage.
 std::string OneStage(std::string menu) {
   return std::regex_replace(menu, std::regex(R"re("countOfStages": [0-9]+)re"), "\"countOfStages\": 0");
 }
