@@ -9,6 +9,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/ui/UiSystem.h"
 #include "flows/play_support.h"
 #include "game/screens/FinalMenu.h"
 
@@ -83,6 +84,27 @@ TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
   mm->levelsMenu->Show();
   h->StepSeconds(1);
   Shot("7_levels");
+}
+
+// The top bar stays up over the win screen: its title ribbon and buttons must sit clear of it.
+TEST_P(Screens, TheWinScreenLeavesTheTopBarClear) {
+  Enter(1, 1);
+  Win();
+  UntilButtons();
+  h->StepSeconds(0.5);
+  ASSERT_TRUE(mm->HUDMenu->onScene);
+  const auto overlap = [](const qe::Rect& a, const qe::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const char* bar : {"Canvas/HUDMenu/Bar", "Canvas/HUDMenu/CoinBar", "Canvas/HUDMenu/Wheel"}) {
+    qe::Rect top;
+    ASSERT_TRUE(qe::Ui::ScreenRect(h->Find(bar), top)) << bar;
+    for (const char* part : {"Canvas/WinMenu/Panel/Ribbon", "Canvas/WinMenu/Panel/Buttons/Next"}) {
+      qe::Rect r;
+      ASSERT_TRUE(qe::Ui::ScreenRect(h->Find(part), r)) << part;
+      EXPECT_FALSE(overlap(top, r)) << part << " lies under " << bar << " at " << drawSize;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Screens, ::testing::Values(Shape{"1280x720", false}, Shape{"1024x768", true}),
