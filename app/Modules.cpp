@@ -22,6 +22,15 @@ bool g_window = false;  // a window paces frames itself
 
 std::string DefaultAssetsDir() {
   if (const char* env = std::getenv("QUILLORY_ASSETS")) return env;
+  // An unpacked or installed game: assets next to the program, or in the share folder beside
+  // its bin folder (cmake --install puts them there).
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path dir = exe.parent_path();
+    for (const auto& candidate : {dir / "assets", dir.parent_path() / "share" / "quillory" / "assets"})
+      if (std::filesystem::exists(candidate / "scenes", ec)) return candidate.string();
+  }
   if (std::filesystem::exists("assets/scenes")) return "assets";
 #ifdef QUILLORY_ASSETS
   return QUILLORY_ASSETS;
@@ -70,6 +79,7 @@ bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
       }
       w.fixedWindow = true;  // a size asked for on the command line stays, whatever the game requests
     }
+    w.rememberPlacement = !w.fixedWindow;
     g_window = qe::InstallWindow(engine, w);
     if (!g_window) qe::InstallUi(engine);  // no display: the game runs on without drawing
   }

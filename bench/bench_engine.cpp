@@ -1,7 +1,11 @@
 // Engine core costs: a busy frame, loading a scene, compiling a scene file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <fstream>
 
 #include "engine/app/Harness.h"
@@ -62,24 +66,69 @@ qe::HarnessOptions Options() {
   return o;
 }
 
-// 1,000 objects with an Update each, 200 live routines, 100 running tweens.
-void BM_BusyFrame(benchmark::State& state) {
-  qe::Harness h(Options());
-  h.Load("Empty");
+// `objects` objects with an Update each, a fifth of them with a live routine, a tenth with a
+// running tween.
+struct Busy {
+  std::unique_ptr<qe::Harness> h;
   int counter = 0;
+};
+
+std::unique_ptr<Busy> MakeBusy(int objects) {
+  auto b = std::make_unique<Busy>();
+  b->h = std::make_unique<qe::Harness>(Options());
+  b->h->Load("Empty");
   std::vector<Spinner*> spinners;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < objects; ++i) {
     qe::GameObject* go = qe::CreateGameObject("S" + std::to_string(i));
     spinners.push_back(go->AddComponent<Spinner>());
   }
-  for (int i = 0; i < 200; ++i) spinners[size_t(i)]->StartCoroutine(spinners[size_t(i)]->Tick(&counter));
-  for (int i = 0; i < 100; ++i)
-    qe::Tweens::Move(spinners[size_t(500 + i)]->gameObject(), {10, 10}, 1.0f).SetLoops(-1, qe::LoopType::Yoyo);
-  h.Step(2);
-  for (auto _ : state) h.Step(1);
-  benchmark::DoNotOptimize(counter);
+  for (int i = 0; i < objects / 5; ++i) spinners[size_t(i)]->StartCoroutine(spinners[size_t(i)]->Tick(&b->counter));
+  for (int i = 0; i < objects / 10; ++i)
+    qe::Tweens::Move(spinners[size_t(objects / 2 + i)]->gameObject(), {10, 10}, 1.0f).SetLoops(-1, qe::LoopType::Yoyo);
+  b->h->Step(2);
+  return b;
 }
-BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BusyFrame(benchmark::State& state) {
+  const int objects = int(state.range(0));
+  auto b = MakeBusy(objects);
+  for (auto _ : state) b->h->Step(1);
+  benchmark::DoNotOptimize(b->counter);
+  state.counters["ns_per_object"] = benchmark::Counter(
+      double(objects) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BusyFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+double MedianFrameNanos(Busy& b, int frames) {
+  std::vector<double> t;
+  for (int i = 0; i < frames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    b.h->Step(1);
+    t.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// The cost per object at 1,000 and at 100,000 objects measured in one run, and their ratio
+// (a cost that grows with the number of objects shows as a ratio well above 1).
+void BM_BusyFrameScaling(benchmark::State& state) {
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    {
+      auto b = MakeBusy(1000);
+      small = MedianFrameNanos(*b, 400) / 1000;
+    }
+    {
+      auto b = MakeBusy(100000);
+      large = MedianFrameNanos(*b, 20) / 100000;
+    }
+  }
+  state.counters["ns_per_object_1000"] = small;
+  state.counters["ns_per_object_100000"] = large;
+  state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_BusyFrameScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 300-object scene from its cached template: the load call plus the frame that creates it.
 void BM_Load300ObjectScene(benchmark::State& state) {

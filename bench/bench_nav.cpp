@@ -3,7 +3,7 @@
 //                       (hidden screens too, as each would be when next shown); target 5 ms
 //   ScreenSwapBehindCurtain  frame time of a stage-to-level-selection change: the frame whose
 //                       curtain callback swaps the screens, less a plain frame of the same
-//                       curtain ("added_ms"); target 1 ms
+//                       curtain ("added_ms"); target 1 ms; headless and drawn
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,7 +95,7 @@ void BM_LanguageSwitchDrawn(benchmark::State& state) {
 BENCHMARK(BM_LanguageSwitchDrawn)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_ScreenSwapBehindCurtain(benchmark::State& state) {
-  auto h = MenuScene();
+  auto h = MenuScene(state.range(0) != 0);
   MenuManager* mm = MenuManager::instance.get();
   auto* stages = dynamic_cast<StageMenu*>(mm->stageMenu.get());
   auto* levels = dynamic_cast<LevelsMenu*>(mm->levelsMenu.get());
@@ -133,7 +133,8 @@ void BM_ScreenSwapBehindCurtain(benchmark::State& state) {
   state.counters["plain_frame_ms"] = plainTotal / n;
   state.counters["added_ms"] = (swapTotal - plainTotal) / n;
 }
-BENCHMARK(BM_ScreenSwapBehindCurtain)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+// 0: headless; 1: drawn into a 1280x720 picture (the swap frame also draws the new screen).
+BENCHMARK(BM_ScreenSwapBehindCurtain)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 // A frame of 300 rotated 64-pixel sprites and 50 texts at 1280x720 through the engine, against
-// a bare SDL loop drawing the same textures with the same renderer in the same run.
+// a bare SDL loop drawing the same textures with the same renderer in the same run. The Paired
+// benchmarks take engine and bare frames turn about and report the ratio of their medians.
 //   offscreen: the software renderer into a surface (headless screenshots)
 //   window:    a real window (needs DISPLAY, e.g. under Xvfb), vsync and pacing off
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -104,52 +107,129 @@ void EngineFrame(benchmark::State& state, bool window) {
   state.counters["uploads"] = double(ActiveSceneRenderer()->stats().textureUploads);
 }
 
-// The same textures and the same renderer, with nothing of the engine around the draw calls.
-void BareLoop(benchmark::State& state, bool window) {
-  auto s = Build(window);
-  if (!s) {
-    state.SkipWithError("no display (run under Xvfb for the window figures)");
-    return;
-  }
-  SceneRenderer& scene = *ActiveSceneRenderer();
-  SDL_Renderer* r = scene.sdl();
-  const TextureView star = scene.SpriteTexture(std::string("sandbox/star"), 64);
-  const TextureView crate = scene.SpriteTexture(std::string("sandbox/crate"), 64);
+// The textures of the bare loop and how it samples them.
+struct Bare {
+  SDL_Renderer* r = nullptr;
+  TextureView star, crate;
   std::vector<TextureView> labels;
+  bool window = false;
+  SDL_ScaleMode sprites = SDL_ScaleModeNearest, texts = SDL_ScaleModeNearest;
+};
+
+Bare MakeBare(bool window, SDL_ScaleMode sprites, SDL_ScaleMode texts) {
+  SceneRenderer& scene = *ActiveSceneRenderer();
+  Bare b;
+  b.r = scene.sdl();
+  b.window = window;
+  b.sprites = sprites;
+  b.texts = texts;
+  b.star = scene.SpriteTexture(std::string("sandbox/star"), 64);
+  b.crate = scene.SpriteTexture(std::string("sandbox/crate"), 64);
+  // Its own text textures: the engine's text cache lets go of entries it has not drawn lately.
   for (int i = 0; i < kTexts; ++i) {
     TextRequest req;
     req.text = "Label " + std::to_string(i) + " Привет";
     req.pixelSize = 22;
     req.wrapWidth = 240;
-    labels.push_back(scene.TextTexture(Handle{uint32_t(100000 + i), uint32_t(1 + i)}, req));
+    auto img = Fonts::Render(req);
+    TextureView t;
+    t.texture = SDL_CreateTextureFromSurface(b.r, img->surface);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    t.width = img->width;
+    t.height = img->height;
+    b.labels.push_back(t);
   }
+  return b;
+}
+
+void FreeBare(Bare& b) {
+  for (const TextureView& t : b.labels) SDL_DestroyTexture(t.texture);
+  b.labels.clear();
+}
+
+void SetMode(SDL_Texture* t, SDL_ScaleMode m) {
+  SDL_ScaleMode now;
+  if (SDL_GetTextureScaleMode(t, &now) != 0 || now != m) SDL_SetTextureScaleMode(t, m);
+}
+
+// One frame of the bare loop: what a hand-written SDL program would do to draw the same.
+void BareFrame(Bare& b, int frame) {
+  SDL_Renderer* r = b.r;
+  // A bare loop pumps events too.
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  SetMode(b.star.texture, b.sprites);
+  SetMode(b.crate.texture, b.sprites);
+  for (const TextureView& t : b.labels) SetMode(t.texture, b.texts);
+  SDL_SetRenderDrawColor(r, 48, 76, 120, 255);
+  SDL_RenderClear(r);
+  for (int i = 0; i < kSprites; ++i) {
+    const TextureView& t = i % 2 ? b.crate : b.star;
+    const Vec2 p = SpritePos(i);
+    const SDL_FRect dst{640 + p.x * kPpu - 32, 360 - p.y * kPpu - 32, 64, 64};
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_RenderCopyExF(r, t.texture, nullptr, &dst, -double(SpriteAngle(i, frame)), nullptr, SDL_FLIP_NONE);
+  }
+  for (int i = 0; i < kTexts; ++i) {
+    const TextureView& t = b.labels[size_t(i)];
+    const SDL_FRect dst{float(-40 + (i % 5) * 260), float(640 - (i / 5) * 64), float(t.width), float(t.height)};
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_RenderCopyF(r, t.texture, nullptr, &dst);
+  }
+  if (b.window) SDL_RenderPresent(r);
+  else SDL_RenderFlush(r);
+}
+
+// The same textures and the same renderer, with nothing of the engine around the draw calls.
+void BareLoop(benchmark::State& state, bool window, SDL_ScaleMode sprites, SDL_ScaleMode texts) {
+  auto s = Build(window);
+  if (!s) {
+    state.SkipWithError("no display (run under Xvfb for the window figures)");
+    return;
+  }
+  Bare b = MakeBare(window, sprites, texts);
   int frame = 0;
+  for (auto _ : state) BareFrame(b, ++frame);
+  FreeBare(b);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Engine frames and bare frames taken turn about in one loop, so both see the same machine:
+// the counters are the medians of each and their ratio.
+void Paired(benchmark::State& state, bool window, SDL_ScaleMode sprites, SDL_ScaleMode texts) {
+  auto s = Build(window);
+  if (!s) {
+    state.SkipWithError("no display (run under Xvfb for the window figures)");
+    return;
+  }
+  Bare b = MakeBare(window, sprites, texts);
+  std::vector<double> engine, bare;
+  int frame = 0;
+  using clock = std::chrono::steady_clock;
   for (auto _ : state) {
     ++frame;
-    // A bare loop pumps events too.
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    SDL_SetRenderDrawColor(r, 48, 76, 120, 255);
-    SDL_RenderClear(r);
-    for (int i = 0; i < kSprites; ++i) {
-      const TextureView& t = i % 2 ? crate : star;
-      const Vec2 p = SpritePos(i);
-      const SDL_FRect dst{640 + p.x * kPpu - 32, 360 - p.y * kPpu - 32, 64, 64};
-      SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(t.texture, 255);
-      SDL_RenderCopyExF(r, t.texture, nullptr, &dst, -double(SpriteAngle(i, frame)), nullptr, SDL_FLIP_NONE);
-    }
-    for (int i = 0; i < kTexts; ++i) {
-      const TextureView& t = labels[size_t(i)];
-      const SDL_FRect dst{float(-40 + (i % 5) * 260), float(640 - (i / 5) * 64), float(t.width), float(t.height)};
-      SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(t.texture, 255);
-      SDL_RenderCopyF(r, t.texture, nullptr, &dst);
-    }
-    if (window) SDL_RenderPresent(r);
-    else SDL_RenderFlush(r);
+    const auto t0 = clock::now();
+    Turn(*s, frame);
+    s->harness->Step(1);
+    const auto t1 = clock::now();
+    BareFrame(b, frame);
+    const auto t2 = clock::now();
+    engine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    bare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
+  FreeBare(b);
+  const double me = Median(engine), mb = Median(bare);
+  state.counters["engine_ms"] = me;
+  state.counters["bare_ms"] = mb;
+  state.counters["ratio"] = mb > 0 ? me / mb : 0;
 }
 
 // The engine's drawing alone, without the rest of its frame.
@@ -173,17 +253,26 @@ void DrawOnly(benchmark::State& state, bool window) {
 
 void BM_Offscreen_EngineFrame(benchmark::State& s) { EngineFrame(s, false); }
 void BM_Offscreen_DrawOnly(benchmark::State& s) { DrawOnly(s, false); }
-void BM_Window_DrawOnly(benchmark::State& s) { DrawOnly(s, true); }
-void BM_Offscreen_BareSdlLoop(benchmark::State& s) { BareLoop(s, false); }
+// SDL's default sampling (nearest): the peer of the offscreen figures.
+void BM_Offscreen_BareSdlLoop(benchmark::State& s) { BareLoop(s, false, SDL_ScaleModeNearest, SDL_ScaleModeNearest); }
+// Every copy filtered: what a software frame costs when it filters everything.
+void BM_Offscreen_BareSdlLoopLinear(benchmark::State& s) { BareLoop(s, false, SDL_ScaleModeLinear, SDL_ScaleModeLinear); }
+void BM_Offscreen_Paired(benchmark::State& s) { Paired(s, false, SDL_ScaleModeNearest, SDL_ScaleModeNearest); }
 void BM_Window_EngineFrame(benchmark::State& s) { EngineFrame(s, true); }
-void BM_Window_BareSdlLoop(benchmark::State& s) { BareLoop(s, true); }
+void BM_Window_DrawOnly(benchmark::State& s) { DrawOnly(s, true); }
+// On a GPU the turned sprites are filtered, the upright texts at their own size are not.
+void BM_Window_BareSdlLoop(benchmark::State& s) { BareLoop(s, true, SDL_ScaleModeLinear, SDL_ScaleModeNearest); }
+void BM_Window_Paired(benchmark::State& s) { Paired(s, true, SDL_ScaleModeLinear, SDL_ScaleModeNearest); }
 
 BENCHMARK(BM_Offscreen_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Offscreen_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Offscreen_BareSdlLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Offscreen_BareSdlLoopLinear)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Offscreen_Paired)->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(BM_Window_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Window_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Window_BareSdlLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Window_Paired)->Unit(benchmark::kMillisecond)->MinTime(4);
 
 }  // namespace
 

@@ -91,6 +91,8 @@ struct Run {
   int timerLeft = 0;     // currTimer at the win
   std::string missed;    // the first tap that found nothing to tap
   bool liveAtEnd = false;  // a level controller that takes taps
+  // Doing nothing, in the first second: what settled or was taken on its own.
+  std::vector<std::string> unsettled;
 };
 
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
@@ -143,7 +145,25 @@ class Sim {
     r.loaded = true;
     const int frames = int(std::ceil(seconds / kFrame));
     size_t next = 0;
+    // Where the animals are at the start, and which coins there are: a player taps what they see.
+    std::vector<std::pair<qe::ObjRef, qe::Vec2>> animals;
+    std::vector<qe::ObjRef> coins;
+    for (qe::GameObject* root : qe::SceneManager::GetSceneByName(level_).GetRootGameObjects()) {
+      if (root->CompareTag("Coins")) coins.push_back(qe::ObjRef(root));  // one taken at once is off already
+      if (root->activeInHierarchy() && root->CompareTag("Animals"))
+        animals.push_back({qe::ObjRef(root), root->transform.position()});
+    }
     for (int f = 0; f < frames; ++f) {
+      if (plan.empty() && f == 60) {
+        for (auto& [a, at] : animals)
+          if (a && std::abs(a->transform.position().y - at.y) > 0.15f)
+            r.unsettled.push_back(Fmt("%s falls from (%.2f, %.2f) to (%.2f, %.2f) in the first second: place it at rest",
+                                      a->name.c_str(), at.x, at.y, a->transform.position().x, a->transform.position().y));
+        for (const qe::ObjRef& c : coins)
+          if (c && !c->activeSelf()) r.unsettled.push_back(c->name + " is taken in the first second without a tap");
+        if (Universe* u = Universe::instance.get(); u && u->itemCollected)
+          r.unsettled.push_back("the item is taken in the first second without a tap");
+      }
       const double t = f * kFrame;
       while (next < plan.size() && plan[next].at <= t + 1e-9) {
         qe::GameObject* go = h_->Find(plan[next].object);
@@ -227,6 +247,8 @@ struct View {
   const char* name;
   double aspect, sizeDelta;
 };
+// The in-level bar's buttons and countdown cover this share of the view's height at its top.
+constexpr double kHudBand = 0.12;
 constexpr View kViews[] = {{"phone", 16.0 / 9.0, -2}, {"tablet", 4.0 / 3.0, 0}};
 
 void CheckViews(const std::string& level, Figures& fig) {
@@ -272,6 +294,9 @@ void CheckViews(const std::string& level, Figures& fig) {
         if (!inside(x0, y0, x1, y1))
           Fault(fig, Fmt("%s: not wholly in the %s view (%.2f..%.2f x %.2f..%.2f; the view is %.2f..%.2f x %.2f..%.2f)",
                          g->name.c_str(), v.name, x0, x1, y0, y1, c.x - hw, c.x + hw, c.y - hh, c.y + hh));
+        else if (y1 > c.y + hh * (1 - 2 * kHudBand))
+          Fault(fig, Fmt("%s: under the in-level bar on the %s (its top at %.2f; keep below %.2f)", g->name.c_str(), v.name,
+                         y1, c.y + hh * (1 - 2 * kHudBand)));
       } else if (!inside(p.x, p.y, p.x, p.y)) {
         Fault(fig, Fmt("%s: outside the %s view at (%.2f, %.2f)", g->name.c_str(), v.name, p.x, p.y));
       }
@@ -377,6 +402,7 @@ Figures CheckLevel(const Options& o, const std::string& level) {
     // The sanitizer pass only looks at the first seconds.
     const Run idle = sim.Play({}, o.quick ? kIdleGrace + 1 : kIdleSeconds, true);
     if (idle.won) Fault(fig, Fmt("idle: won at %.2f s without a tap", idle.wonAt));
+    for (const std::string& u : idle.unsettled) Fault(fig, "idle: " + u);
     if (idle.lost && idle.lostAt < kIdleGrace && !sol.idleLoses)
       Fault(fig, Fmt("idle: an animal fell into a dead line at %.2f s without a tap", idle.lostAt));
     if (!idle.lost && sol.idleLoses && !o.quick) Fault(fig, "idle: \"idleLoses\" is set but doing nothing never loses");

@@ -355,6 +355,9 @@ void Engine::FreeMarked() {
           c->OnDestroy();
         }
     }
+    // Roots leave their scenes' lists in one pass per scene: erasing them one by one costs the
+    // square of their number when a big scene goes.
+    std::vector<std::pair<uint32_t, Handle>> roots;
     for (Handle h : batch) {
       GameObject* go = ResolveObject(h);
       if (!go) continue;
@@ -362,8 +365,23 @@ void Engine::FreeMarked() {
         auto it = std::find(p->children_.begin(), p->children_.end(), h);
         if (it != p->children_.end()) p->children_.erase(it);
       } else if (!p) {
-        RemoveFromRoots(go);
+        roots.emplace_back(go->scene_, h);
       }
+    }
+    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    for (size_t i = 0; i < roots.size();) {
+      size_t j = i;
+      while (j < roots.size() && roots[j].first == roots[i].first) ++j;
+      if (SceneRec* sr = FindSceneRec(roots[i].first)) {
+        const auto first = roots.begin() + std::ptrdiff_t(i), last = roots.begin() + std::ptrdiff_t(j);
+        std::erase_if(sr->roots, [&](Handle r) {
+          auto it = std::lower_bound(first, last, r, [](const auto& e, Handle v) { return e.second < v; });
+          return it != last && it->second == r;
+        });
+      }
+      i = j;
     }
     for (Handle h : batch) {
       GameObject* go = ResolveObject(h);

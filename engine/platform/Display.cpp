@@ -15,6 +15,7 @@
 #include "engine/core/Screen.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/SceneRenderer.h"
@@ -55,8 +56,9 @@ class DisplaySystem : public System {
 
 class WindowDisplay final : public DisplaySystem {
  public:
-  WindowDisplay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer, bool fixed)
-      : engine_(engine), window_(window), fixed_(fixed) {
+  WindowDisplay(Engine& engine, SDL_Window* window, SDL_Renderer* renderer, bool fixed, std::string placementFile,
+                WindowPlacement initial)
+      : engine_(engine), window_(window), fixed_(fixed), placementFile_(std::move(placementFile)), windowed_(initial) {
     renderer_ = renderer;
     scene_ = std::make_unique<SceneRenderer>(renderer);
     SetActiveSceneRenderer(scene_.get());
@@ -64,8 +66,10 @@ class WindowDisplay final : public DisplaySystem {
     Platform::Bind(platform_.get());
     ReadDisplay();
     Follow();
+    NoteWindowed();
   }
   ~WindowDisplay() override {
+    SavePlacement();
     if (Platform::Get().Kind() == platform_->Kind() && &Platform::Get() == platform_.get()) Platform::Bind(nullptr);
     scene_.reset();
     SDL_DestroyRenderer(renderer_);
@@ -76,6 +80,8 @@ class WindowDisplay final : public DisplaySystem {
     Pump();
     ApplyRequest();
   }
+
+  void OnShutdown() override { SavePlacement(); }
 
   void OnDraw() override {
     scene_->DrawFrame();
@@ -128,12 +134,20 @@ class WindowDisplay final : public DisplaySystem {
       case SDL_APP_DIDENTERFOREGROUND:
         engine_.SetPaused(false);
         break;
+      case SDL_KEYDOWN:
+        // The desktop's full-screen key, whatever screen is up.
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A full-screen drawing resolution the game asked for stays; otherwise the
             // picture follows the window.
             if (!(requested_ && Screen::fullScreen())) Follow();
+            NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            NoteWindowed();
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:
@@ -180,6 +194,35 @@ class WindowDisplay final : public DisplaySystem {
     requested_ = false;
   }
 
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    NoteWindowed();
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full && windowed_.width > 0) {
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      if (windowed_.hasPosition) SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    Follow();
+    Log::Info(full ? "window: full screen off" : "window: full screen on");
+  }
+
+  // The windowed size and place, kept while the window is full screen for the way back and
+  // for the next run.
+  void NoteWindowed() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    windowed_.hasPosition = true;
+  }
+
+  void SavePlacement() {
+    if (placementFile_.empty() || saved_ || windowed_.width <= 0) return;
+    saved_ = true;
+    WindowPlacement p = windowed_;
+    p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!WriteWindowPlacement(placementFile_, p)) Log::Warn("window: could not write " + placementFile_);
+  }
+
   void ApplyRequest() {
     const Applied want{Screen::width(), Screen::height(), Screen::fullScreen()};
     if (want.w == applied_.w && want.h == applied_.h && want.full == applied_.full) return;
@@ -221,6 +264,9 @@ class WindowDisplay final : public DisplaySystem {
   Engine& engine_;
   SDL_Window* window_;
   bool fixed_ = false;
+  std::string placementFile_;
+  WindowPlacement windowed_;
+  bool saved_ = false;
   std::unique_ptr<SdlPlatform> platform_;
   float dpi_ = 96;
   Applied applied_;
@@ -291,12 +337,6 @@ class OffscreenDisplay final : public DisplaySystem {
 
 DisplaySystem* DisplayOf(Engine& engine) { return engine.GetSystem<DisplaySystem>(); }
 
-void UseSpriteDiskCache() {
-  if (!Sprites::DiskCache().empty()) return;
-  const std::string data = Platform::DataFolder();
-  if (!data.empty()) Sprites::SetDiskCache(data + "/cache/sprites");
-}
-
 }  // namespace
 
 bool ParseWindowSize(std::string_view text, int& width, int& height) {
@@ -348,11 +388,35 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
     Log::Error(std::string("window: ") + SDL_GetError());
     return false;
   }
+  std::string placementFile;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+  bool fullscreen = o.fullscreen;
+  if (o.rememberPlacement && !o.fixedWindow) {
+    std::string folder = Platform::DataFolder();
+    if (folder.empty()) folder = SdlPlatform().DataFolder();
+    if (!folder.empty()) placementFile = folder + "/window.json";
+    WindowPlacement p;
+    if (!placementFile.empty() && ReadWindowPlacement(placementFile, p)) {
+      width = p.width;
+      height = p.height;
+      fullscreen = fullscreen || p.fullscreen;
+      // Only a place where the title bar is on some display; a display since unplugged
+      // would open the window out of reach.
+      for (int d = 0; p.hasPosition && d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+        if (p.x + 64 <= b.x + b.w && p.x + width - 64 >= b.x && p.y >= b.y && p.y + 32 <= b.y + b.h) {
+          x = p.x;
+          y = p.y;
+          break;
+        }
+      }
+    }
+  }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                        o.height, flags);
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
   if (!window) {
     Log::Error(std::string("window: ") + SDL_GetError());
     return false;
@@ -368,8 +432,11 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
-  engine.AddSystem<DisplaySystem>(std::make_unique<WindowDisplay>(engine, window, renderer, o.fixedWindow));
-  UseSpriteDiskCache();
+  engine.AddSystem<DisplaySystem>(std::make_unique<WindowDisplay>(engine, window, renderer, o.fixedWindow, placementFile,
+                                                                  WindowPlacement{x, y, width, height, false,
+                                                                                  x != int(SDL_WINDOWPOS_CENTERED)}));
+  // No sprite disk cache: rasterising a sprite (under a millisecond) beats decoding its PNG
+  // (about 10 ms for a big one), and writing the PNGs made a cold start 30 ms slower.
   return true;
 }
 

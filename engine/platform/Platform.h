@@ -37,6 +37,9 @@ struct WindowOptions {
   // Keep the window as opened (--window): the game's drawing-resolution requests
   // (Screen::SetResolution) are declined and Screen stays the window's drawable size.
   bool fixedWindow = false;
+  // Open where and as big as the window was last time, and remember it at the end, in
+  // "window.json" of the data folder (not for a fixed window).
+  bool rememberPlacement = false;
   std::string title = "quillory";
 };
 

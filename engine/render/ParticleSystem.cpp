@@ -169,7 +169,7 @@ void ParticleSystem::Draw(DrawContext& ctx) {
     const SDL_FRect dst{s.x - size / 2, s.y - size * aspect / 2, size, size * aspect};
     SDL_SetTextureColorMod(tex.texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex.texture, col.a);
-    SDL_RenderCopyExF(ctx.sdl(), tex.texture, nullptr, &dst, -double(p.rot), nullptr, SDL_FLIP_NONE);
+    ctx.scene().Copy(tex, nullptr, dst, -double(p.rot));
   }
 }
 

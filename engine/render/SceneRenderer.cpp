@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -53,7 +54,33 @@ Vec2 DrawContext::WorldToScreen(Vec2 w) const {
 
 // ---- SceneRenderer -------------------------------------------------------------------------
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info;
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software";
+}
+
+void SceneRenderer::SetSampling(SDL_Texture* texture, bool filtered) {
+  const SDL_ScaleMode want = filtered && !software_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  SDL_ScaleMode now;
+  // A GPU renderer rebinds the texture to change its mode: only when it changes.
+  if (SDL_GetTextureScaleMode(texture, &now) != 0 || now != want) SDL_SetTextureScaleMode(texture, want);
+}
+
+void SceneRenderer::Copy(const TextureView& tex, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                         const SDL_FPoint* centre, int flip) {
+  if (!tex.texture) return;
+  const float sw = src ? float(src->w) : float(tex.width), sh = src ? float(src->h) : float(tex.height);
+  const bool upright = std::fmod(angle, 360.0) == 0;
+  const bool ownSize = std::fabs(dst.w - sw) < 0.5f && std::fabs(dst.h - sh) < 0.5f;
+  SetSampling(tex.texture, !(upright && ownSize));
+  if (upright && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex.texture, src, &dst);
+  else SDL_RenderCopyExF(renderer_, tex.texture, src, &dst, angle, centre, SDL_RendererFlip(flip));
+}
+
+void SceneRenderer::PrepareGeometry(SDL_Texture* texture, bool transformed) {
+  if (texture) SetSampling(texture, transformed);
+}
 
 SceneRenderer::~SceneRenderer() {
   if (g_active == this) g_active = nullptr;
@@ -86,7 +113,6 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
 }
 }  // namespace
@@ -96,6 +122,7 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
   const SpriteInfo* info = Sprites::Info(sprite.name);
   if (!info) return {};
   const int bucket = info->vector ? Sprites::BucketFor(drawnPixels) : 0;
+  if (recordDrawn_) drawn_.emplace_back(sprite.name, bucket);
   std::string key = sprite.name;
   key += '#';
   key += std::to_string(bucket);
@@ -254,6 +281,7 @@ void SceneRenderer::DrawFrame() {
   // then the frame is drawn again with them.
   deferMisses_ = true;
   misses_.clear();
+  drawn_.clear();
   DrawPass();
   deferMisses_ = false;
   if (!misses_.empty()) {

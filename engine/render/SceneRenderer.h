@@ -17,6 +17,9 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_FPoint;
 
 namespace qe {
 
@@ -66,6 +69,18 @@ class SceneRenderer {
   // A soft white disc for particles without a sprite.
   TextureView Dot();
 
+  // Every textured draw goes through these, which pick the sampling per copy: nearest where
+  // filtering buys nothing (upright at the texture's own size: sprites are rasterised at their
+  // drawn size bucket) or where it costs the most (the software renderer takes a far slower
+  // path for filtered copies, rotated ones above all); linear for scaled or turned copies on a
+  // GPU. `src` is a part of the texture, null for all of it; angle in degrees, clockwise.
+  void Copy(const TextureView& tex, const SDL_Rect* src, const SDL_FRect& dst, double angle = 0,
+            const SDL_FPoint* centre = nullptr, int flip = 0);
+  // Before a textured SDL_RenderGeometry: `transformed` when the texture is not drawn upright
+  // at its own size.
+  void PrepareGeometry(SDL_Texture* texture, bool transformed);
+  bool software() const { return software_; }
+
   struct Stats {
     int64_t frames = 0;
     int spritesDrawn = 0;     // last frame
@@ -74,6 +89,10 @@ class SceneRenderer {
     int textureUploads = 0;   // total sprite textures made
   };
   const Stats& stats() const { return stats_; }
+  // Opt-in list of every (sprite, bucket) the last frame drew, repeats included: what a first
+  // frame of that picture would have to rasterise (benchmarks).
+  void RecordDrawnSprites(bool on) { recordDrawn_ = on; }
+  const std::vector<std::pair<std::string, int>>& drawnSprites() const { return drawn_; }
   Stats& mutableStats() { return stats_; }
   int spriteTextureCount() const { return int(sprites_.size()); }
   int outputWidth() const;
@@ -91,7 +110,10 @@ class SceneRenderer {
   void EvictTexts();
   void DrawPass();
 
+  void SetSampling(SDL_Texture* texture, bool filtered);
+
   SDL_Renderer* renderer_;
+  bool software_ = false;
   struct SpriteEntry {
     TextureView view;
     int64_t usedFrame = 0;
@@ -103,6 +125,8 @@ class SceneRenderer {
   Stats stats_;
   // While set, sprites not yet rasterised are listed instead of drawn, then made in parallel.
   bool deferMisses_ = false;
+  bool recordDrawn_ = false;
+  std::vector<std::pair<std::string, int>> drawn_;
   std::vector<std::pair<std::string, int>> misses_;
 };
 

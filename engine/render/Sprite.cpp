@@ -137,14 +137,17 @@ void Unpremultiply(SDL_Surface* s) {
   const int w = s->w, h = s->h;
   auto* px = static_cast<uint32_t*>(s->pixels);
   const int pitch = s->pitch / 4;
+  size_t clear = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t& p = px[y * pitch + x];
       const uint32_t a = p >> 24;
+      clear += a == 0;
       if (a == 0 || a == 255) continue;
       auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
       p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
     }
+  if (clear == 0) return;  // opaque (a backdrop): no edge to bleed into
   std::vector<uint32_t> src(px, px + size_t(pitch) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -51,7 +51,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
   int flip = SDL_FLIP_NONE;
   if (flipX != (s.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
   if (flipY != (s.y < 0)) flip |= SDL_FLIP_VERTICAL;
-  SDL_RenderCopyExF(ctx.sdl(), tex.texture, nullptr, &dst, -double(t.rotation()), nullptr, SDL_RendererFlip(flip));
+  ctx.scene().Copy(tex, nullptr, dst, -double(t.rotation()), nullptr, flip);
   ++ctx.scene().mutableStats().spritesDrawn;
 }
 

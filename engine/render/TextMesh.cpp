@@ -43,7 +43,7 @@ void TextMesh::Draw(DrawContext& ctx) {
   int flip = SDL_FLIP_NONE;
   if (s.x < 0) flip |= SDL_FLIP_HORIZONTAL;
   if (s.y < 0) flip |= SDL_FLIP_VERTICAL;
-  SDL_RenderCopyExF(ctx.sdl(), tex.texture, nullptr, &dst, -double(t.rotation()), &pivot, SDL_RendererFlip(flip));
+  ctx.scene().Copy(tex, nullptr, dst, -double(t.rotation()), &pivot, flip);
   ++ctx.scene().mutableStats().textsDrawn;
 }
 

@@ -72,6 +72,7 @@ void TrailRenderer::Draw(DrawContext& ctx) {
     }
   }
   SDL_SetRenderDrawBlendMode(ctx.sdl(), SDL_BLENDMODE_BLEND);
+  ctx.scene().PrepareGeometry(tex, true);
   SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/services/HouseAdCard.h"
 
 namespace qe {
@@ -158,6 +159,7 @@ void HouseAdNetwork::ShowRewarded(const std::string& adUnit) {
   const HouseGame* g = NextGame();
   ++nextGame_;
   c->Setup(this, g ? g->title : std::string(), g ? g->picture : std::string());
+  shownUrl_ = g ? g->url : std::string();
   card_ = card;
   cardShown_ = true;
   showingUnit_ = adUnit;
@@ -165,6 +167,17 @@ void HouseAdNetwork::ShowRewarded(const std::string& adUnit) {
   c->ShowCountdown(countdownLeft_);
   PostNextFrame([this, adUnit] {
     if (rewarded.displayed) rewarded.displayed(adUnit, Info(adUnit, "house"));
+    // The studio's own card earns nothing, but the impression is reported as networks do.
+    if (rewarded.revenuePaid) rewarded.revenuePaid(adUnit, Info(adUnit, "house"));
+  });
+}
+
+void HouseAdNetwork::ClickCard() {
+  if (!cardShown_) return;
+  if (!shownUrl_.empty()) Platform::OpenURL(shownUrl_);
+  const std::string unit = showingUnit_;
+  PostNextFrame([this, unit] {
+    if (rewarded.clicked) rewarded.clicked(unit, Info(unit, "house"));
   });
 }
 
@@ -237,6 +250,10 @@ void HouseAdCard::Close() {
   if (network_) network_->CloseCard(true);
 }
 
+void HouseAdCard::OpenGame() {
+  if (network_) network_->ClickCard();
+}
+
 void HouseAdCard::Describe(Reflect<HouseAdCard> r) {
   QE_FIELD(r, picture);
   QE_FIELD(r, title);
@@ -244,6 +261,7 @@ void HouseAdCard::Describe(Reflect<HouseAdCard> r) {
   QE_FIELD(r, countdownBadge);
   QE_FIELD(r, closeButton);
   QE_METHOD(r, Close);
+  QE_METHOD(r, OpenGame);
 }
 
 }  // namespace qe

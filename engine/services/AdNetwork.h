@@ -54,6 +54,8 @@ class AdNetwork {
   virtual void LoadRewarded(const std::string& adUnit) = 0;
   virtual bool IsRewardedReady(const std::string& adUnit) const = 0;
   virtual void ShowRewarded(const std::string& adUnit) = 0;
+  // An advertisement is on screen: it takes the back key and every press.
+  virtual bool IsShowing() const { return false; }
   // Called by the engine every frame with real time (the card counts down while the game is frozen).
   virtual void Tick(int64_t /*realNanos*/) {}
 
@@ -91,6 +93,7 @@ class ScriptedAdNetwork : public AdNetwork {
   void ShowRewarded(const std::string& adUnit) override;
 
   bool showing() const { return !showingUnit_.empty(); }
+  bool IsShowing() const override { return showing(); }
   // The advertisement on screen ends: watched to the end (reward, then hidden) or closed early.
   void Complete();
   void CloseEarly();
@@ -120,7 +123,10 @@ class HouseAdNetwork : public AdNetwork {
 
   // The card's close button or the back key: pays when the countdown is over.
   void CloseCard(bool watchedToEnd);
+  // A tap on the card's picture: the clicked event, and the game's page when it has one.
+  void ClickCard();
   bool cardShown() const { return cardShown_; }
+  bool IsShowing() const override { return cardShown_; }
   double countdownLeft() const { return countdownLeft_; }
   // Which house game the next card shows (round robin).
   const HouseGame* NextGame() const;
@@ -134,7 +140,7 @@ class HouseAdNetwork : public AdNetwork {
   bool initialized_ = false;
   std::vector<Pending> loads_;
   std::vector<std::string> ready_;
-  std::string showingUnit_;
+  std::string showingUnit_, shownUrl_;
   bool cardShown_ = false;
   double countdownLeft_ = 0;
   size_t nextGame_ = 0;

@@ -24,6 +24,8 @@ class HouseAdCard : public Component, public PointerHandler {
   void Update() override;
   // The close button's click.
   void Close();
+  // The picture's click.
+  void OpenGame();
 
   // Set by the network when it makes the card.
   void Setup(HouseAdNetwork* network, const std::string& gameTitle, const std::string& pictureSprite);

@@ -86,6 +86,9 @@ ServiceSettings ServiceSettings::FromText(const std::string& text, const std::st
     HouseGame g;
     r.Str(games[i], "title", "ads.house.games[" + std::to_string(i) + "]", g.title);
     r.Str(games[i], "picture", "ads.house.games[" + std::to_string(i) + "]", g.picture);
+    r.Str(games[i], "url", "ads.house.games[" + std::to_string(i) + "]", g.url);
+    if (!g.url.empty() && g.url.rfind("https://", 0) != 0)
+      r.Fault("ads.house.games[" + std::to_string(i) + "].url", "expected an https address");
     out.houseGames.push_back(std::move(g));
   }
 

@@ -14,6 +14,7 @@ namespace qe {
 struct HouseGame {
   std::string title;
   std::string picture;  // sprite name
+  std::string url;      // its store page, opened by a tap on the picture ("" : none)
 };
 
 struct ServiceSettings {

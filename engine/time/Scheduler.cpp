@@ -36,35 +36,32 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
   const uint64_t id = r.id;
   // Runs at once up to its first wait.
   const size_t index = routines_.size() - 1;
-  if (!Resume(routines_[index])) {
-    for (size_t i = 0; i < routines_.size(); ++i)
-      if (routines_[i].id == id) {
-        if (routines_[i].h) routines_[i].h.destroy();
-        routines_.erase(routines_.begin() + long(i));
-        break;
-      }
+  if (!Resume(index)) {
+    // Only routines it started itself come after it: the erase moves just those.
+    if (routines_[index].h) routines_[index].h.destroy();
+    routines_.erase(routines_.begin() + std::ptrdiff_t(index));
   }
   return RoutineId{id};
 }
 
-bool RoutineScheduler::Resume(RoutineRec& rec) {
-  const uint64_t id = rec.id;
-  auto h = rec.h;
-  rec.running = true;
+RoutineScheduler::RoutineRec* RoutineScheduler::Find(uint64_t id) {
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                             [](const RoutineRec& r, uint64_t v) { return r.id < v; });
+  return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+
+bool RoutineScheduler::Resume(size_t index) {
+  auto h = routines_[index].h;
+  routines_[index].running = true;
   h.promise().wait = {};
   h.resume();
-  // `rec` may have moved (routines started inside); find it again.
-  for (auto& r : routines_)
-    if (r.id == id) {
-      r.running = false;
-      return !(h.done() || r.stopped);
-    }
-  return false;
+  RoutineRec& r = routines_[index];  // the vector may have grown meanwhile
+  r.running = false;
+  return !(h.done() || r.stopped);
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
-  for (auto& r : routines_)
-    if (r.id == id.id) r.stopped = true;
+  if (RoutineRec* r = Find(id.id)) r->stopped = true;
 }
 
 void RoutineScheduler::StopAll(Component* owner) {
@@ -101,18 +98,13 @@ void RoutineScheduler::RunRoutines(bool fixedStep) {
       case WaitKind::FixedStep: ready = fixedStep; break;
       case WaitKind::Until: ready = !fixedStep && (!w.until || w.until()); break;
       case WaitKind::Child: {
-        ready = !fixedStep;
-        for (auto& o : routines_)
-          if (o.id == w.child && !o.stopped) ready = false;
+        const RoutineRec* child = Find(w.child);
+        ready = !fixedStep && (!child || child->stopped);
         break;
       }
     }
     if (!ready) continue;
-    const uint64_t id = r.id;
-    if (!Resume(r)) {
-      for (auto& o : routines_)
-        if (o.id == id) o.stopped = true;
-    }
+    if (!Resume(i)) routines_[i].stopped = true;
   }
   // Drop finished routines, keeping start order.
   for (auto& r : routines_)

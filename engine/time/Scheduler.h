@@ -2,7 +2,9 @@
 // The routines and delayed calls of one engine, kept in start order (the engine owns one and
 // runs it at fixed points of the frame; game code uses Component::StartCoroutine and Invoke).
 //
-// Invariants: a record's owner handles are the component that started it and its object; a
+// Invariants: records are in id order (ids grow and removal keeps order), so a look-up by id
+// is a binary search and a resume finds its record again by index, never by a scan; a record's
+// owner handles are the component that started it and its object; a
 // routine whose owner died, went inactive or was deactivated since it started is stopped and
 // never resumed; a stopped record is freed only when it is not running, so stopping a routine
 // from inside its own body only marks it.
@@ -56,8 +58,10 @@ class RoutineScheduler {
     std::function<void()> fn;
     bool dead = false;
   };
-  // Resumes once; false when the routine is over (finished or stopped).
-  bool Resume(RoutineRec& rec);
+  // Resumes the record at `index` once; false when the routine is over (finished or stopped).
+  // Routines started inside are appended, so the record is still at `index` afterwards.
+  bool Resume(size_t index);
+  RoutineRec* Find(uint64_t id);
 
   Engine& engine_;
   std::vector<RoutineRec> routines_;

@@ -81,11 +81,13 @@ void Engine::TweenState::Tick(int64_t gameDelta, int64_t realDelta) {
       t.started = true;
       if (t.capture) t.capture();
     }
-    const uint64_t id = t.id;
     bool finished = false;
+    // Callbacks may create tweens (the list grows and may move) or kill this one: it is found
+    // again at its index, which nothing changes before the end of the tick.
+    auto live = [&]() -> TweenRec* { return list[i].dead ? nullptr : &list[i]; };
     // Whole loops that this frame passed through.
     while (true) {
-      TweenRec* r = Find(id);
+      TweenRec* r = live();
       if (!r) break;
       const int64_t d = r->duration > 0 ? r->duration : 0;
       const bool loopDone = r->elapsed >= d;
@@ -97,7 +99,7 @@ void Engine::TweenState::Tick(int64_t gameDelta, int64_t realDelta) {
       const double progress = r->loopType == LoopType::Incremental ? r->loopIndex + double(eased) : double(eased);
       auto apply = r->apply;  // the setter may create tweens (moving the list)
       apply(progress);
-      r = Find(id);
+      r = live();
       if (!r || !loopDone) break;
       if (r->loops >= 0 && r->loopIndex + 1 >= r->loops) {
         finished = true;
@@ -108,7 +110,7 @@ void Engine::TweenState::Tick(int64_t gameDelta, int64_t realDelta) {
       if (d == 0) break;  // a zero-length endless loop advances one loop per frame
     }
     if (finished) {
-      TweenRec* r = Find(id);
+      TweenRec* r = live();
       if (!r) continue;
       r->dead = true;
       auto cb = std::move(r->onComplete);

@@ -1,5 +1,6 @@
 #pragma once
 // Internal: the running tweens of an engine (creation order).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,13 +26,14 @@ struct TweenRec {
   bool dead = false;
 };
 
+// `list` is in id order (ids grow, removal keeps order): a handle's look-up is a binary search,
+// and a tick finds a tween again by its index after each callback, never by a scan.
 struct Engine::TweenState {
   std::vector<TweenRec> list;
   uint64_t nextId = 1;
   TweenRec* Find(uint64_t id) {
-    for (auto& t : list)
-      if (t.id == id && !t.dead) return &t;
-    return nullptr;
+    auto it = std::lower_bound(list.begin(), list.end(), id, [](const TweenRec& t, uint64_t v) { return t.id < v; });
+    return it != list.end() && it->id == id && !it->dead ? &*it : nullptr;
   }
   void Tick(int64_t gameDelta, int64_t realDelta);
 };

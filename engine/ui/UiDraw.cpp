@@ -25,8 +25,9 @@ struct Uv {
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // A rectangle of node space (y up) with a part of a texture on it.
-void DrawQuad(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect rc, Uv uv, Rgba8 col) {
+void DrawQuad(SceneRenderer& scene, const TextureView& tex, const Affine& m, Rect rc, Uv uv, Rgba8 col) {
   if (col.a == 0 || rc.w == 0 || rc.h == 0) return;
+  SDL_Renderer* r = scene.sdl();
   const bool axisAligned = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f;
   if (axisAligned && tex) {
     const Vec2 p0 = m.Apply({rc.x, rc.y + rc.h}), p1 = m.Apply({rc.x + rc.w, rc.y});
@@ -40,7 +41,7 @@ void DrawQuad(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect rc,
     SDL_SetTextureColorMod(tex.texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex.texture, col.a);
     const bool whole = uv.u0 == 0 && uv.v0 == 0 && uv.u1 == 1 && uv.v1 == 1;
-    SDL_RenderCopyExF(r, tex.texture, whole ? nullptr : &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    scene.Copy(tex, whole ? nullptr : &src, dst, 0, nullptr, flip);
     return;
   }
   const SDL_Color c{col.r, col.g, col.b, col.a};
@@ -54,13 +55,14 @@ void DrawQuad(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect rc,
   if (tex) {
     SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex.texture, 255);
+    scene.PrepareGeometry(tex.texture, true);
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(r, tex.texture, v, 4, idx, 6);
 }
 
 // A radial sweep of `amount` of a turn from `origin` (0 bottom, 1 right, 2 top, 3 left).
-void DrawRadial(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect rc, float amount, int origin,
+void DrawRadial(SceneRenderer& scene, const TextureView& tex, const Affine& m, Rect rc, float amount, int origin,
                 bool clockwise, Rgba8 col) {
   if (amount <= 0 || col.a == 0) return;
   const Vec2 centre{rc.x + rc.w / 2, rc.y + rc.h / 2};
@@ -98,9 +100,11 @@ void DrawRadial(SDL_Renderer* r, const TextureView& tex, const Affine& m, Rect r
   for (float a : angles) v.push_back(vert(edge(a)));
   std::vector<int> idx;
   for (int i = 1; i + 1 < int(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+  SDL_Renderer* r = scene.sdl();
   if (tex) {
     SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex.texture, 255);
+    scene.PrepareGeometry(tex.texture, true);
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(r, tex.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
@@ -165,18 +169,18 @@ void DrawImage(SceneRenderer& scene, const UiNode& n, Image& img, const Button* 
         rc.h *= f;
         break;
       case FillMethod::Radial360:
-        DrawRadial(scene.sdl(), tex, n.toScreen, rc, f, img.fillOrigin, img.fillClockwise, rgba);
+        DrawRadial(scene, tex, n.toScreen, rc, f, img.fillOrigin, img.fillClockwise, rgba);
         return;
     }
-    DrawQuad(scene.sdl(), tex, n.toScreen, rc, uv, rgba);
+    DrawQuad(scene, tex, n.toScreen, rc, uv, rgba);
     return;
   }
   if (!tex) {
     // No sprite: a plain rectangle of the colour.
-    DrawQuad(scene.sdl(), tex, n.toScreen, rc, {}, rgba);
+    DrawQuad(scene, tex, n.toScreen, rc, {}, rgba);
     return;
   }
-  DrawQuad(scene.sdl(), tex, n.toScreen, rc, {}, rgba);
+  DrawQuad(scene, tex, n.toScreen, rc, {}, rgba);
 }
 
 struct FitKey {
@@ -236,7 +240,7 @@ void DrawText(SceneRenderer& scene, const UiNode& n, Text& t, const Button* butt
     m.tx += std::round(p.x) - p.x;
     m.ty += std::round(p.y) - p.y;
   }
-  DrawQuad(scene.sdl(), tex, m, block, {}, rgba);
+  DrawQuad(scene, tex, m, block, {}, rgba);
   ++scene.mutableStats().textsDrawn;
 }
 

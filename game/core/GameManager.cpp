@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/services/Services.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/DateText.h"
 #include "engine/time/Time.h"
@@ -73,6 +74,7 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (!registered_ || !qe::Input::BackPressed()) return;
+  if (qe::Services::Ads().IsShowing()) return;  // the advertisement on screen takes the key
   // A second press while the dialog is up does nothing here.
   if (Menu* quit = ScreenOf(&MenuManager::quitMenu); quit && !quit->onScene) quit->Show();
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "game/level/Animal.h"
 #include "game/level/Background.h"
+#include "game/level/BackdropFit.h"
 #include "game/level/Coin.h"
 #include "game/level/CoinExplosion.h"
 #include "game/level/Cow.h"
@@ -40,6 +41,7 @@ void RegisterLevelTypes() {
   qe::Register<Cow, Animal>("Cow");
   qe::Register<Suit>("Suit");
   qe::Register<Background>("Background");
+  qe::Register<BackdropFit>("BackdropFit");
   qe::Register<Tutorial>("Tutorial");
   qe::Register<FirstClick>("FirstClick");
   qe::Register<CurrLevel>("CurrLevel");

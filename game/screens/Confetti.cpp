@@ -9,6 +9,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/screens/PlayCalls.h"
 
 namespace {
 qe::RandomStream& Rng() { return qe::Random::Stream("confetti"); }
@@ -27,6 +28,8 @@ void Confetti::Awake() {
     go->SetActive(false);
     pieces_[size_t(i)].object = go;
   }
+  // Pieces turn their face as they fall, narrowing to a fifth of their width.
+  play::PrefetchSprites(gameObject(), {1.0f, 0.6f});
 }
 
 void Confetti::OnEnable() {

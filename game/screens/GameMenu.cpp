@@ -31,6 +31,7 @@ bool GameMenu::TimerShown() const {
 
 void GameMenu::Show() {
   Menu::Show();
+  leaving_ = false;
   int stage = 0;
   if (GameManager* gm = GameManager::instance.get()) {
     stage = gm->currentStage;
@@ -42,6 +43,13 @@ void GameMenu::Show() {
     if (qe::Image* i = sr_shadow.get()) i->sprite = *s;
   }
   ShowSkip();
+  // A new level: its win screen's pictures are made now, behind the closing curtain, so the
+  // frame that shows them does not wait.
+  if (Universe* u = Universe::instance.get(); u && u != warmedFor_.get()) {
+    warmedFor_ = u;
+    if (MenuManager* mm = MenuManager::instance.get())
+      if (Menu* win = mm->winMenu.get()) play::PrefetchSprites(win->gameObject(), {1.0f});
+  }
 }
 
 void GameMenu::ShowSkip() {
@@ -58,6 +66,9 @@ void GameMenu::BT_Pause() {
 }
 
 void GameMenu::BT_Restart() {
+  // One way out per level: the closing curtain takes no presses, a second tap would restart twice.
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   play::Click();
   if (play::RemoteAb1()) {
@@ -68,6 +79,8 @@ void GameMenu::BT_Restart() {
 }
 
 void GameMenu::BT_Menu() {
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   if (GameManager* gm = GameManager::instance.get()) gm->countOfRestarts = -1;
   play::Click();
@@ -112,7 +125,7 @@ void GameMenu::LeaveLevelScreens() {
 
 void GameMenu::BT_Skipp() {
   play::Click();
-  play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("skip"));
+  play::ShowRewardedVideo("skip");
 }
 
 void GameMenu::Describe(qe::Reflect<GameMenu> r) {

@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/screens/Menu.h"
 
+class Universe;
+
 class GameMenu : public Menu {
  public:
   qe::ObjRef item;
@@ -41,4 +43,6 @@ class GameMenu : public Menu {
 
  private:
   void ShowSkip();
+  qe::Ref<Universe> warmedFor_;
+  bool leaving_ = false;  // Restart or Menu was taken; the curtain is closing
 };

@@ -100,7 +100,11 @@ void LevelsMenu::t_StartCartoon() {
   nav::HideScreen(&MenuManager::HUDMenu);
   Hide();
   // The cartoon scene opens the curtain and brings the player back here when it ends.
-  if (!cartoonScene.empty()) qe::SceneManager::LoadScene(cartoonScene, qe::LoadSceneMode::Additive);
+  // Without it (a missing or faulty scene, logged by the loader) the player comes straight back.
+  if (cartoonScene.empty() || !qe::SceneManager::LoadScene(cartoonScene, qe::LoadSceneMode::Additive)) {
+    nav::ShowScreen(&MenuManager::HUDMenu);
+    Show();
+  }
 }
 
 void LevelsMenu::Describe(qe::Reflect<LevelsMenu> r) {

@@ -25,6 +25,7 @@ Shutter* TheShutter() {
 }  // namespace
 
 void PauseMenu::Show() {
+  leaving_ = false;
   ManualUpdate();
   qe::Time::SetTimeScale(0);
   play::SetCanTap(false);
@@ -55,6 +56,9 @@ void PauseMenu::BT_UnPause() {
 }
 
 void PauseMenu::BT_Restart() {
+  // One way out: the closing curtain takes no presses, a second tap would act twice.
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   ReleaseSounds();
   play::Click();
@@ -64,6 +68,8 @@ void PauseMenu::BT_Restart() {
 }
 
 void PauseMenu::BT_Levels() {
+  if (leaving_) return;
+  leaving_ = true;
   SoundManager::StopSfx("snoring");
   ReleaseSounds();
   if (GameManager* gm = GameManager::instance.get()) gm->countOfRestarts = -1;

@@ -21,6 +21,7 @@ class PauseMenu : public Menu {
   static void Describe(qe::Reflect<PauseMenu> r);
 
  private:
+  bool leaving_ = false;  // Restart or Levels was taken
   // Goes once the closing curtain covers the screen (the restart does not hide it itself).
   void HideBehindShutter();
 };

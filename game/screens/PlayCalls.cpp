@@ -1,15 +1,27 @@
 #include "game/screens/PlayCalls.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/level/Universe.h"
+#include "game/localisation/LocalisationManager.h"
+#include "game/screens/Confetti.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/HUDMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FirebaseManager.h"
 
 namespace play {
 
@@ -39,16 +51,6 @@ qe::Component* FindManager(std::string_view type) {
   return nullptr;
 }
 
-template <class T>
-bool ReadField(std::string_view type, std::string_view field, qe::FieldKind kind, T& out) {
-  qe::Component* c = FindManager(type);
-  if (!c) return false;
-  const qe::FieldInfo* f = c->type()->FindField(field);
-  if (!f || !f->ops || f->ops->kind != kind) return false;
-  out = *static_cast<T*>(f->address(c));
-  return true;
-}
-
 }  // namespace
 
 bool CallManager(std::string_view type, std::string_view method, const qe::Arg& arg) {
@@ -60,24 +62,29 @@ bool CallManager(std::string_view type, std::string_view method, const qe::Arg& 
   return true;
 }
 
-bool ManagerBool(std::string_view type, std::string_view field, bool fallback) {
-  bool v = fallback;
-  return ReadField(type, field, qe::FieldKind::Bool, v) ? v : fallback;
+bool ShowRewardedVideo(const std::string& gift) {
+  AdsManager* ads = AdsManager::instance.get();
+  if (!ads) return false;
+  const bool ready = ads->IsRewardedVideoReady();
+  ads->ShowRewardedVideo(gift);  // remembers the gift even when nothing can be shown
+  return ready;
 }
 
-int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallback) {
-  int32_t v = fallback;
-  return ReadField(type, field, qe::FieldKind::Int, v) ? v : fallback;
+bool RemoteAb1() {
+  const FirebaseManager* fb = FirebaseManager::instance.get();
+  return fb ? fb->ab1 : RemoteDefaults::ab1;
 }
-
-bool RemoteAb1() { return ManagerBool("FirebaseManager", "ab1", RemoteDefaults::ab1); }
 int32_t RemoteFirstTimeAdsInLevel() {
-  return ManagerInt("FirebaseManager", "firstTimeAdsInLevel", RemoteDefaults::firstTimeAdsInLevel);
+  const FirebaseManager* fb = FirebaseManager::instance.get();
+  return fb ? fb->firstTimeAdsInLevel : RemoteDefaults::firstTimeAdsInLevel;
 }
 
 void ShowInterstitial(int32_t state) {
   // The ads manager raises its own half-shutter and continuation events when it is there.
-  if (CallManager("AdsManager", "ShowInterstitial", qe::Arg::Int(state))) return;
+  if (AdsManager* ads = AdsManager::instance.get()) {
+    ads->ShowInterstitial(StateAfterAd(state));
+    return;
+  }
   if (GameManager* gm = GM()) {
     gm->HalfMenu_Show();
     gm->HalfMenu_Hide();
@@ -108,27 +115,42 @@ void ContinueAfterAd(int32_t state) {
   }
 }
 
-namespace {
-struct Entry {
-  const char* key;
-  const char* text;
-};
-// English texts of the keys the screens look up themselves.
-constexpr Entry kEnglish[] = {
-    {"win_0", "Level skipped"},
-    {"win_1", "Good!"},
-    {"win_2", "Great!"},
-    {"win_3", "Perfect!"},
-};
-}  // namespace
-
-std::string Localised(const std::string& key) {
-  // LocalisationManager::GetValue answers here once the localisation manager is in the game.
-  for (const Entry& e : kEnglish)
-    if (key == e.key) return e.text;
-  return key;
+void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales) {
+  if (!root) return;
+  const qe::CanvasScaler* scaler = root->GetComponentInParent<qe::CanvasScaler>();
+  const float canvas = scaler ? scaler->ScaleFor(qe::Screen::width(), qe::Screen::height()) : 1.0f;
+  std::vector<std::pair<std::string, int>> wanted;
+  auto want = [&](const qe::SpriteRef& sprite, float w, float h) {
+    if (sprite.empty() || w <= 0 || h <= 0) return;
+    for (float s : scales) {
+      std::pair<std::string, int> key{sprite.name, qe::Sprites::BucketFor(std::max(w, h) * canvas * s)};
+      if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(std::move(key));
+    }
+  };
+  for (qe::Image* img : root->GetComponentsInChildren<qe::Image>(true)) {
+    const qe::RectTransform* rt = img->GetComponent<qe::RectTransform>();
+    if (!rt || rt->anchorMin != rt->anchorMax) continue;  // stretched: its size follows the screen
+    float w = rt->sizeDelta.x, h = rt->sizeDelta.y;
+    if (const qe::SpriteInfo* info = img->preserveAspect ? qe::Sprites::Info(img->sprite.name) : nullptr)
+      if (info->width > 0 && info->height > 0) {
+        const float aspect = float(info->width) / float(info->height);
+        if (w / h > aspect) w = h * aspect;
+        else h = w / aspect;
+      }
+    want(img->sprite, w, h);
+    if (const qe::Button* b = img->GetComponent<qe::Button>()) want(b->pressedSprite, w, h);
+  }
+  // Confetti makes its pieces when it first wakes; their picture is known before.
+  for (Confetti* c : root->GetComponentsInChildren<Confetti>(true))
+    for (const qe::SpriteRef& sprite : c->sprites) {
+      want(sprite, c->pieceSize.x, c->pieceSize.y);
+      want(sprite, c->pieceSize.x * 0.6f, c->pieceSize.y * 0.6f);
+    }
+  qe::Sprites::Prefetch(wanted);
 }
 
-bool VietnameseTexts() { return false; }
+std::string Localised(const std::string& key) { return LocalisationManager::GetValue(key); }
+
+bool VietnameseTexts() { return LocalisationManager::CurLang() == LocalisationManager::Language::VI; }
 
 }  // namespace play

@@ -3,11 +3,15 @@
 // that may not be in the menu scene (by registered type name, skipped while absent), the
 // after-ad continuation and the few texts they localise themselves.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Arg.h"
 
+namespace qe {
+class GameObject;
+}
 class GameManager;
 class MenuManager;
 class Menu;
@@ -27,13 +31,13 @@ void SetCanTap(bool value);
 void RefreshTopBars();
 
 // Runs `method` on the first live component whose class is registered as `type`; false when
-// there is none (or it has no such method).
+// there is none (or it has no such method). For managers the game may not hold, such as links.
 bool CallManager(std::string_view type, std::string_view method, const qe::Arg& arg = {});
-// Reads a bool or int field of that component, `fallback` while it is absent.
-bool ManagerBool(std::string_view type, std::string_view field, bool fallback);
-int32_t ManagerInt(std::string_view type, std::string_view field, int32_t fallback);
+// Asks the ads manager for a rewarded advertisement paying `gift`; false when none can be shown
+// (no ads manager, or none loaded).
+bool ShowRewardedVideo(const std::string& gift);
 
-// The remote flags the screens read, with the values they take before any remote document.
+// The remote flags the screens read (the analytics manager's), and what they read without one.
 struct RemoteDefaults {
   static inline bool ab1 = false;
   static inline int32_t firstTimeAdsInLevel = 5;
@@ -44,14 +48,18 @@ int32_t RemoteFirstTimeAdsInLevel();
 // Continuation states, numbered as the ads manager numbers them.
 enum AfterAd : int32_t { kNext = 0, kRestart = 1, kExit = 2 };
 
-// The after-ad continuation. With an ads manager it decides; without one the half-shutter steps
-// run and the continuation follows at once, so no screen waits for an advertisement that
-// cannot come.
+// The after-ad continuation. The ads manager raises it; without one (a scene that lacks it) the
+// half-shutter steps run and the continuation follows at once, so no screen is ever stuck.
 void ShowInterstitial(int32_t state);
 // What the ads manager's continuation events end in (next, restart, exit).
 void ContinueAfterAd(int32_t state);
 
-// The localised text of `key` (the English text until the localisation manager answers).
+// Rasterises, before they are first drawn, the pictures of a screen's images (inactive ones
+// too) at the sizes the canvas shows them, times each of `scales` (entrance pops), so the frame
+// that shows the screen does not wait for them.
+void PrefetchSprites(qe::GameObject* root, std::initializer_list<float> scales);
+
+// The localised text of `key`.
 std::string Localised(const std::string& key);
 // "VI" texts are drawn with the platform's Arial; other languages with the default font.
 bool VietnameseTexts();

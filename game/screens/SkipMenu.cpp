@@ -28,7 +28,7 @@ void SkipMenu::BT_Ok() {
     if (Menu* game = mm->gameMenu.get()) game->Hide();
   if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
   play::Click();
-  if (!play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("skip"))) {
+  if (!play::ShowRewardedVideo("skip")) {
     // No advertisement can come: the level goes on with its overlay rather than frozen without it.
     play::SetCanTap(true);
     if (mm)

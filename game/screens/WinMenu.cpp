@@ -14,6 +14,8 @@
 #include "game/screens/Shutter.h"
 #include "game/services/FacebookManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/FacebookManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/services/SocialManager.h"
 
 namespace {
@@ -42,6 +44,23 @@ void ReportAchievement(const char* name) {
   if (SocialManager* s = SocialManager::instance.get()) s->ReportAchievemnt(name);
 }
 }  // namespace
+
+void WinMenu::ReportFinish() {
+  GameManager* gm = play::GM();
+  if (!gm) return;
+  std::string name;
+  if (IsPuzzle()) {
+    qe::PlayerPrefs::SetInt("puzzleStatus", 2);  // solved
+    name = "Puzzle_" + std::to_string(gm->currentPuzzle);
+  } else {
+    name = std::to_string(gm->currentStage) + "_" + std::to_string(gm->currentLevel);
+  }
+  if (FacebookManager* fb = FacebookManager::instance.get()) fb->LogAchievedLevelEvent(name, float(countOfStars), "finish");
+  if (FirebaseManager* fa = FirebaseManager::instance.get()) {
+    fa->FinishLevel(name);
+    if (!IsPuzzle() && gm->currentStage == 1 && gm->currentLevel == 7) fa->TutorialFinish();
+  }
+}
 
 bool WinMenu::IsPuzzle() const {
   GameManager* gm = play::GM();
@@ -155,7 +174,7 @@ qe::Routine WinMenu::c_LastAnimation() {
 
 void WinMenu::BT_OneMoreStar(int32_t i) {
   rewardedStar = i;
-  play::CallManager("AdsManager", "ShowRewardedVideo", qe::Arg::String("star"));
+  play::ShowRewardedVideo("star");
 }
 
 void WinMenu::AddStar() {
@@ -222,8 +241,10 @@ void WinMenu::BT_NextLevel() {
   // One way on per win: a second tap while the curtain closes would advance twice.
   SetOn(buttons, false);
   play::Click();
-  if (GameManager* gm = play::GM()) gm->countSessions += 1;
-  // FirebaseManager.Event("LevelProgress", "count", countSessions) once analytics is in the game.
+  if (GameManager* gm = play::GM()) {
+    gm->countSessions += 1;
+    if (FirebaseManager* fa = FirebaseManager::instance.get()) fa->Event("LevelProgress", "count", float(gm->countSessions));
+  }
   RemoveConfetti();
   if (Progress::GetAvailable() < play::RemoteFirstTimeAdsInLevel())
     NextLevel();
@@ -251,7 +272,8 @@ void WinMenu::NextLevel() {
   gm->ResetCountOfRestarts();
   if (gm->levelType == GameManager::TypeOfGame::Level && gm->currentLevel == 24) {
     play::Click();
-    if (gm->currentStage >= gm->countOfStages)
+    // countOfStages is the stage strip's highest page index: the last stage is the one after it.
+    if (gm->currentStage > gm->countOfStages)
       CloseShutterThen(&WinMenu::sh_ShowFinal);
     else
       CloseShutterThen(&WinMenu::sh_BT_LevelsMenuEnd);

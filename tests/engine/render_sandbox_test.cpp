@@ -128,8 +128,15 @@ TEST_F(SandboxFrame, DrawsBothCamerasTheUiAndTheEffects) {
   const Vec2 star = level->WorldToScreenPoint(h_->Find("Level/Star")->transform.position());
   EXPECT_TRUE(Near(f.at(int(star.x), int(star.y)), 0xffd23f, 20)) << std::hex << f.at(int(star.x), int(star.y));
   const Vec2 crate = level->WorldToScreenPoint(h_->Find("Level/CrateRight")->transform.position() + Vec2{0.25f, 0.25f});
-  const uint32_t cp = f.at(int(crate.x), int(crate.y));
-  EXPECT_TRUE(Near(cp, 0xb5773b, 30) || Near(cp, 0x6b4220, 30) || Near(cp, 0xd99a5b, 30)) << std::hex << cp;
+  // The point may fall on the soft edge between the crate's outline and its fill: one of its
+  // neighbours shows a colour of the crate.
+  bool crateColour = false;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const uint32_t cp = f.at(int(crate.x) + dx, int(crate.y) + dy);
+      crateColour |= Near(cp, 0xb5773b, 30) || Near(cp, 0x6b4220, 30) || Near(cp, 0xd99a5b, 30);
+    }
+  EXPECT_TRUE(crateColour) << std::hex << f.at(int(crate.x), int(crate.y));
 
   // The button's colour where the button is (left of its label).
   const Rect b = ScreenRectOf("Canvas/ClickButton");

@@ -221,6 +221,19 @@ TEST_F(AdsFlow, ClosedEarlyOrFailedToShowPaysNothing) {
   EXPECT_FALSE(Has(Events(qe::Services::AnalyticsFile()), "ADS_Rewarded"));
 }
 
+TEST_F(AdsFlow, TheBackKeyBelongsToTheAdvertisementOnScreen) {
+  Boot(R"({"ads": true})");
+  ReadyAd();
+  ads->ShowRewardedVideo("spin");
+  h->Step(1);
+  ASSERT_TRUE(h->PressKey("Escape"));
+  EXPECT_FALSE(mm->quitMenu->onScene);
+  net->CloseEarly();
+  h->Step(1);
+  ASSERT_TRUE(h->PressKey("Escape"));
+  EXPECT_TRUE(mm->quitMenu->onScene);
+}
+
 TEST_F(AdsFlow, TheLastRequestIsPaidAndAnUnknownNamePaysTheFirstEntry) {
   Boot(R"({"ads": true})");
   std::vector<std::string> paid;
@@ -248,6 +261,34 @@ TEST_F(AdsFlow, TheLastRequestIsPaidAndAnUnknownNamePaysTheFirstEntry) {
   EXPECT_EQ(ads->currentGift, "star");
   h->Step(5);
   EXPECT_EQ(paid.size(), 2u);
+}
+
+TEST_F(AdsFlow, AStaticGiftPaysAfterTwoStepsWithoutCountingOrReporting) {
+  Boot();
+  h->Step(2);
+  const int32_t before = Progress::AdsCount();
+  int paid = 0;
+  ads->rewardedItem[0].giftEvent.AddListener([&] { ++paid; });
+  ads->currentGift = "spin";
+  ads->GetStaticGift();
+  h->Step(1);  // one frame holds less than two 20 ms steps
+  EXPECT_EQ(paid, 0);
+  h->Step(2);
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(Progress::AdsCount(), before);
+  EXPECT_FALSE(Has(Events(qe::Services::AnalyticsFile()), "ADS_Rewarded"));
+}
+
+// The game manager copies the analytics manager's remote default when it is created.
+TEST_F(AdsFlow, TheAnalyticsManagerIsCreatedBeforeTheGameManager) {
+  Boot();
+  std::vector<std::string> roots;
+  for (qe::GameObject* g : qe::SceneManager::GetSceneByName("Menu").GetRootGameObjects()) roots.push_back(g->name);
+  const auto at = [&](const char* n) { return std::find(roots.begin(), roots.end(), n) - roots.begin(); };
+  EXPECT_LT(at("FirebaseManager"), at("GameManager"));
+  EXPECT_LT(size_t(at("AdsManager")), roots.size());
+  EXPECT_LT(size_t(at("FacebookManager")), roots.size());
+  EXPECT_EQ(gm->countExtraStar, fm->countExtraStar);
 }
 
 // ---- The after-ad continuation
@@ -392,6 +433,41 @@ TEST_F(AdsFlow, ABadRemoteDocumentKeepsTheSceneValues) {
   int about = 0;
   for (const auto& l : lines) about += l.find(kRemoteUrl) != std::string::npos;
   EXPECT_EQ(about, 2) << "one line per bad value";
+}
+
+TEST_F(AdsFlow, VerboseManagersWriteTheirLines) {
+  for (const bool good : {true, false}) {
+    std::vector<std::string> lines;
+    Boot(good ? R"({"ads": true, "typeDelay": "count"})" : "");
+    qe::Log::SetSink([&](qe::LogLevel, std::string_view l) { lines.emplace_back(l); });
+    ads->isVerbose = fm->isVerbose = true;
+    StepTo(2.5);
+    ads->ShowInterstitial(StateAfterAd::Restart);
+    fm->EarnCoins(250, "Wheel", "coins");
+    qe::Log::SetSink(nullptr);
+    auto has = [&](const std::string& text) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("RemoteConfig configured and ready!"));
+    EXPECT_TRUE(has("Fetching data..."));
+    EXPECT_TRUE(has("Tick: 2"));
+    EXPECT_TRUE(has("Did state: Restart"));
+    EXPECT_TRUE(has("<color=orange>Earn coins 250</color>"));
+    if (good) {
+      EXPECT_TRUE(has("Fetch completed successfully!"));
+      EXPECT_TRUE(has("Current Data:"));
+      EXPECT_TRUE(has("ads: True"));
+      EXPECT_TRUE(has("ab1: False"));
+      EXPECT_TRUE(has("typeDelay: count"));
+      EXPECT_TRUE(has("Remote data loaded and ready (last fetch time "));
+      EXPECT_TRUE(has("Rewarded ad loaded"));
+    } else {
+      EXPECT_TRUE(has("Fetch encountered an error."));
+      EXPECT_TRUE(has("Fetch failed for unknown reason"));
+      EXPECT_FALSE(has("Current Data:"));
+    }
+    h.reset();
+  }
 }
 
 // ---- The gift table

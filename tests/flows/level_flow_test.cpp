@@ -108,8 +108,8 @@ TEST_F(LevelFlow, TheChainWinsWithTheStarsOfTheItemAndTheCountdown) {
       EXPECT_EQ(u->currTimer, 1);
     }
     if (c.item) {
-      // Stage 1's item picture on the HUD, and the stage's own item in the level.
-      EXPECT_EQ(game->sr_item->sprite.name, "level/item");
+      // Stage 1's item picture, on the HUD and in the level.
+      EXPECT_EQ(game->sr_item->sprite.name, "level/item_stage1");
       ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
       EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
     }

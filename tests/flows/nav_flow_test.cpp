@@ -203,6 +203,14 @@ TEST_F(NavFlow, TheCartoonPlaysAfterTheCurtainAndComesBackToTheLevels) {
   ASSERT_TRUE(h->StepUntil([&] { return !Loaded("Cartoon") && levels->onScene && CurtainOpen(); }, 60 * 17));
 }
 
+TEST_F(NavFlow, WithoutItsSceneTheCartoonButtonComesStraightBack) {
+  ToLevels(1);
+  levels->cartoonScene = "No_Such_Cartoon";
+  ASSERT_TRUE(h->Tap("Canvas/LevelsMenu/Cartoon"));
+  ASSERT_TRUE(h->StepUntil([&] { return levels->onScene && CurtainOpen(); }, 120));
+  EXPECT_EQ(Backdrop(), 1);
+}
+
 TEST_F(NavFlow, AButtonWithoutANumberInItsNameSaysSoAndStaysInert) {
   std::vector<std::string> lines;
   qe::Log::SetSink([&](qe::LogLevel, std::string_view l) { lines.emplace_back(l); });

@@ -19,6 +19,7 @@
 #include "game/screens/HUDMenu.h"
 #include "game/screens/PauseMenu.h"
 #include "game/screens/SkipMenu.h"
+#include "game/screens/StageMenu.h"
 #include "game/services/SocialManager.h"
 
 using namespace play_test;
@@ -30,49 +31,12 @@ std::string Key(const char* what, int stage, int level) {
 }
 int Stored(const char* what, int stage, int level) { return qe::PlayerPrefs::GetInt(Key(what, stage, level)); }
 
-// Stand-ins for the level and stage selections: their Back and right-arrow buttons are what
-// the end of a stage presses.
-class TestLevelsMenu : public Menu {
- public:
-  static inline int backs = 0;
-  void BT_Back() {
-    ++backs;
-    Hide();
-    if (Menu* stages = MenuManager::instance->stageMenu.get()) stages->Show();
-  }
-  static void Describe(qe::Reflect<TestLevelsMenu> r) { QE_METHOD(r, BT_Back); }
-};
-class TestStageMenu : public Menu {
- public:
-  static inline int centred = 0;
-  void Show() override {
-    Menu::Show();
-    centred = GameManager::instance->currentStage;
-  }
-  void BT_Right() { ++centred; }
-  static void Describe(qe::Reflect<TestStageMenu> r) { QE_METHOD(r, BT_Right); }
-};
-
 class Play : public Game {
  protected:
   HUDMenu* Hud() { return dynamic_cast<HUDMenu*>(mm->HUDMenu.get()); }
   std::string HudText() { return Hud()->countOfStars->text; }
   qe::RecordingBackend* Rec() { return h->engine().GetSystem<qe::AudioSystem>()->recording(); }
   bool Offer(int i) { return On(win->oneMoreStarMenu[size_t(i)]); }
-  // Selection screens as the navigation puts them in the menu scene.
-  void AddSelections() {
-    qe::Register<TestLevelsMenu, Menu>("TestLevelsMenu");
-    qe::Register<TestStageMenu, Menu>("TestStageMenu");
-    qe::GameObject* canvas = mm->canvas.get();
-    qe::GameObject* levels = qe::CreateGameObject("LevelsMenu", canvas);
-    qe::GameObject* stages = qe::CreateGameObject("StageMenu", canvas);
-    mm->levelsMenu = levels->AddComponent<TestLevelsMenu>();
-    mm->stageMenu = stages->AddComponent<TestStageMenu>();
-    levels->SetActive(false);
-    stages->SetActive(false);
-    TestLevelsMenu::backs = 0;
-    TestStageMenu::centred = 0;
-  }
 };
 
 TEST_F(Play, AWinWithItemAndTimerStoresThreeStarsCueByCueAndTheTopBarFollows) {
@@ -162,7 +126,7 @@ TEST_F(Play, TheFirstFourLevelsOfStageOneOfferNoStar) {
 TEST_F(Play, NextLoadsTheNextLevelAndGoesThroughTheContinuationOnlyOnceEnoughLevelsAreOpen) {
   for (bool throughAds : {false, true}) {
     SCOPED_TRACE(throughAds);
-    play::RemoteDefaults::firstTimeAdsInLevel = throughAds ? 1 : 50;
+    SetRemote(false, throughAds ? 1 : 50);
     Enter(1, 1);
     Win();
     UntilButtons();
@@ -183,6 +147,24 @@ TEST_F(Play, NextLoadsTheNextLevelAndGoesThroughTheContinuationOnlyOnceEnoughLev
   EXPECT_EQ(gm->countSessions, 2);
 }
 
+TEST_F(Play, ASecondTapWhileTheCurtainClosesDoesNothing) {
+  Enter(1, 1);
+  ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
+  ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));
+  Reloaded();
+  h->StepSeconds(1);
+  EXPECT_EQ(gm->countOfRestarts, 1);
+  EXPECT_EQ(qe::FindObjectsOfType<Universe>().size(), 1u);
+  Win();
+  UntilButtons();
+  ASSERT_TRUE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));
+  EXPECT_FALSE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));  // the buttons went with the first tap
+  ASSERT_TRUE(h->StepUntil([&] { return SceneLoaded("Level_1_2"); }, 120));
+  Started();
+  h->StepSeconds(1);
+  EXPECT_EQ(gm->currentLevel, 2);
+}
+
 TEST_F(Play, RestartOnTheWinScreenReplaysTheLevelFromACounterOfZero) {
   Enter(1, 1);
   Win();
@@ -197,7 +179,6 @@ TEST_F(Play, RestartOnTheWinScreenReplaysTheLevelFromACounterOfZero) {
 }
 
 TEST_F(Play, ExitOnTheWinScreenGoesToTheLevelList) {
-  AddSelections();
   Enter(1, 1);
   Win();
   UntilButtons();
@@ -211,7 +192,9 @@ TEST_F(Play, ExitOnTheWinScreenGoesToTheLevelList) {
 }
 
 TEST_F(Play, NextOnTheLastLevelOfAStageLandsOnTheStageSelectionOneStageOn) {
-  AddSelections();
+  auto* stages = dynamic_cast<StageMenu*>(mm->stageMenu.get());
+  ASSERT_NE(stages, nullptr);
+  stages->curToggle = 1;  // stage 2 was picked on the stage selection
   Enter(2, 24);
   Win();
   UntilButtons();
@@ -223,17 +206,17 @@ TEST_F(Play, NextOnTheLastLevelOfAStageLandsOnTheStageSelectionOneStageOn) {
   h->Step(2);
   EXPECT_FALSE(SceneLoaded("Level_2_24"));
   EXPECT_FALSE(SceneLoaded("Level_2_25"));
-  h->StepSeconds(1.05);
-  EXPECT_EQ(TestLevelsMenu::backs, 1);
-  EXPECT_TRUE(mm->stageMenu->onScene);
-  EXPECT_EQ(TestStageMenu::centred, 2);
-  h->StepSeconds(1.05);
-  EXPECT_EQ(TestStageMenu::centred, 3);
+  // The level list's Back after a second, then the stage selection's right arrow.
+  ASSERT_TRUE(h->StepUntil([&] { return stages->onScene; }, 150));
+  EXPECT_FALSE(mm->levelsMenu->onScene);
+  EXPECT_EQ(stages->curToggle, 1);  // still on stage 2
+  h->StepSeconds(1.5);
+  EXPECT_EQ(stages->curToggle, 2);  // one stage on
   EXPECT_EQ(Progress::LoadLevel(2, 25, "open"), 1);  // a level 25 opens and counts
 }
 
 TEST_F(Play, NextAfterTheLastLevelOfTheLastStageShowsTheFinalScreen) {
-  Enter(gm->countOfStages, 24);
+  Enter(gm->countOfStages + 1, 24);  // pages 0 to countOfStages: six stages
   Win();
   UntilButtons();
   ASSERT_TRUE(h->Tap("Canvas/WinMenu/Panel/Buttons/Next"));
@@ -291,7 +274,6 @@ TEST_F(Play, ADailyPuzzleWinShowsNoStarsAndExitReturnsToTheMainMenuWithItsMusic)
 }
 
 TEST_F(Play, PauseFreezesTheCountdownAndResumeRestartAndLevelsLeaveIt) {
-  AddSelections();
   Enter(2, 5);
   auto* pause = dynamic_cast<PauseMenu*>(mm->GetScreen("PauseMenu"));
   ASSERT_NE(pause, nullptr);
@@ -346,10 +328,9 @@ TEST_F(Play, APausedDailyPuzzleHasNoLabelAndLeavesForTheMainMenu) {
 }
 
 TEST_F(Play, TheInLevelMenuButtonLeavesAndItsRestartRestartsWithOrWithoutTheContinuation) {
-  AddSelections();
   for (bool ab1 : {false, true}) {
     SCOPED_TRACE(ab1);
-    play::RemoteDefaults::ab1 = ab1;
+    SetRemote(ab1, 5);
     Enter(1, 1);
     const int before = gm->countOfRestarts;
     ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Restart"));

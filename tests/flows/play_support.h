@@ -30,6 +30,7 @@
 #include "game/screens/PlayCalls.h"
 #include "game/screens/Shutter.h"
 #include "game/screens/WinMenu.h"
+#include "game/services/FirebaseManager.h"
 
 namespace play_test {
 
@@ -117,6 +118,16 @@ class Game : public ::testing::Test {
     win = dynamic_cast<WinMenu*>(mm->winMenu.get());
     ASSERT_NE(game, nullptr);
     ASSERT_NE(win, nullptr);
+    SetRemote(false, 5);
+  }
+  // The remote values the screens read: "ab1" and "firstTimeAdsInLevel".
+  void SetRemote(bool ab1, int firstTimeAdsInLevel) {
+    play::RemoteDefaults::ab1 = ab1;
+    play::RemoteDefaults::firstTimeAdsInLevel = firstTimeAdsInLevel;
+    if (FirebaseManager* fb = FirebaseManager::instance.get()) {
+      fb->ab1 = ab1;
+      fb->firstTimeAdsInLevel = firstTimeAdsInLevel;
+    }
   }
   void TearDown() override {
     play::RemoteDefaults::ab1 = false;

@@ -49,7 +49,7 @@ struct Asked {
 
 // Clip names in the game's code: the first argument of every play call (a literal, or a
 // literal followed by "+" for the numbered pairs "Button1/2", "button_1/2"), every "music..."
-// literal (the stage tables), and the clips a play call loops.
+// literal of a file that plays music (the stage tables), and the clips a play call loops.
 void ScanCode(Asked& asked) {
   const fs::path root = fs::path(QUILLORY_ASSETS).parent_path() / "game";
   const std::regex play(R"re((PlaySfx|PlaySfxAtPoint|PlayFX|PlayMusic|PlayAmbient|PlaySound)\s*\(\s*"([^"]*)"\s*(\+)?)re");
@@ -65,7 +65,9 @@ void ScanCode(Asked& asked) {
         asked.Add((*it)[2].str(), where);
       }
     }
-    for (std::sregex_iterator it(text.begin(), text.end(), music), end; it != end; ++it) asked.Add((*it)[1], where);
+    // Stage tables of music names live beside the PlayMusic call that plays them.
+    if (text.find("PlayMusic(") != std::string::npos)
+      for (std::sregex_iterator it(text.begin(), text.end(), music), end; it != end; ++it) asked.Add((*it)[1], where);
     for (std::sregex_iterator it(text.begin(), text.end(), loop), end; it != end; ++it) asked.loops.insert((*it)[1]);
   }
 }
@@ -159,7 +161,8 @@ std::string ClipPath(const std::string& name) {
 TEST(ShippedClips, EveryClipAskedForIsThereDecodesAndIsNeitherSilentNorClipped) {
   const Asked asked = AskedFor();
   // The scan must see the game's calls, or this test proves nothing.
-  for (const char* expected : {"sound_snoring", "Button1", "button_2", "musicForest", "musicMenu", "Coin"})
+  for (const char* expected : {"sound_snoring", "Button1", "button_2", "Coin", "music", "musicMenu", "musicForest",
+                               "musicDesert", "musicIsland", "musicWinter", "musicHalloween", "musicMoon"})
     ASSERT_TRUE(asked.names.count(expected)) << expected << " was not found by the scan";
   ASSERT_TRUE(asked.loops.count("sound_snoring"));
 

@@ -66,6 +66,13 @@ TEST(ScreenReopen, AScreenClosedByItsClipOpensAgainAsItDidTheFirstTime) {
   h.StepSeconds(1.5);  // the shutter is open on the main menu
   MenuManager* mm = MenuManager::instance.get();
   ASSERT_NE(mm, nullptr);
+  // A still background: the main menu's idle loop would differ between the two rounds.
+  if (Menu* main = mm->mainMenu.get()) main->Hide();
+  h.Step(1);
+
+  // The main menu's own idle motion (its pulsing Play button) would show through the dialogs.
+  mm->mainMenu->Hide();
+  h.StepSeconds(0.5);
 
   std::vector<Closing> closing;
   for (auto& [name, ref] : mm->screens)

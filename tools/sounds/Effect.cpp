@@ -156,6 +156,20 @@ double Interp(const std::vector<Point>& pts, double t, bool exponential) {
   return a.v + (b.v - a.v) * f;
 }
 
+// Smooths a hard edge of a wave over one sample either side (polyBLEP), so that high notes do
+// not fold back into harsh, out-of-tune partials.
+double Blep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1;
+  }
+  if (t > 1 - dt) {
+    t = (t - 1) / dt;
+    return t * t + t + t + 1;
+  }
+  return 0;
+}
+
 double Glide(double a, double b, double f) { return b > 0 ? a * std::pow(b / a, f) : a; }
 
 // One strike of a layer, added into `out` from sample `start` on.
@@ -178,12 +192,12 @@ void Strike(const Layer& l, double level, int64_t start, int rate, std::vector<d
       noise = noise * 1664525u + 1013904223u;
       s = double(int32_t(noise)) / 2147483648.0;
     } else {
-      const double p = phase - std::floor(phase);
+      const double p = phase - std::floor(phase), dt = std::min(0.5, hz / rate);
       if (l.wave == "sine") s = std::sin(2 * kPi * p);
       else if (l.wave == "triangle") s = 4 * std::abs(p - 0.5) - 1;
-      else if (l.wave == "square") s = p < 0.5 ? 1 : -1;
-      else if (l.wave == "pulse") s = p < l.duty ? 1 : -1;
-      else s = 2 * p - 1;  // saw
+      else if (l.wave == "square") s = (p < 0.5 ? 1 : -1) + Blep(p, dt) - Blep(std::fmod(p + 0.5, 1.0), dt);
+      else if (l.wave == "pulse") s = (p < l.duty ? 1 : -1) + Blep(p, dt) - Blep(std::fmod(p + 1 - l.duty, 1.0), dt);
+      else s = 2 * p - 1 - Blep(p, dt);  // saw
       phase += hz / rate;
     }
     for (size_t k = 0; k < l.partials.size(); ++k) {
@@ -193,6 +207,8 @@ void Strike(const Layer& l, double level, int64_t start, int rate, std::vector<d
       if (l.decay > 0) a *= std::exp(-t / (l.decay * pa.decayScale)) / std::exp(-t / l.decay);
       s += a * std::sin(2 * kPi * (partialPhase[k] - std::floor(partialPhase[k])));
     }
+    // Saturate before filtering, so that the filters tame the partials it adds.
+    if (l.drive > 0) s = std::tanh(s * l.drive) / std::tanh(l.drive);
     double low, band, high;
     if (l.lowpass > 0) {
       lp.Run(s, Glide(l.lowpass, l.lowpassEnd, f), 0.707, rate, low, band, high);
@@ -214,7 +230,6 @@ void Strike(const Layer& l, double level, int64_t start, int rate, std::vector<d
       }
       s = sum;
     }
-    if (l.drive > 0) s = std::tanh(s * l.drive) / std::tanh(l.drive);
     double env = 1;
     if (!l.env.empty()) {
       env = Interp(l.env, t, false);

@@ -279,7 +279,19 @@ bool PlayTrack(Parser& p, const Track& tr, const std::vector<std::string>& token
 
 }  // namespace
 
-bool ParseScore(const std::string& text, const std::string& file, Score& s, std::string& error) {
+std::vector<std::string> TrackNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> w = Split(line);
+    if (w.size() >= 2 && w[0] == "track") names.push_back(w[1]);
+  }
+  return names;
+}
+
+bool ParseScore(const std::string& text, const std::string& file, Score& s, std::string& error,
+                const std::string& solo) {
   Parser p;
   p.file = file;
   std::map<std::string, std::vector<std::string>> defs;
@@ -420,6 +432,8 @@ bool ParseScore(const std::string& text, const std::string& file, Score& s, std:
     p.line = t.line;
     std::vector<std::string> flat;
     if (Expand(p, t.tokens, defs, flat)) PlayTrack(p, t.track, flat, s, order);
+    if (!solo.empty() && t.track.name != solo)
+      std::erase_if(s.events, [&](const ScoreEvent& e) { return e.channel == t.track.channel && e.kind == ScoreEvent::NoteOn; });
   }
   if (!p.error.empty()) {
     error = p.error;

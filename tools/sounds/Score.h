@@ -53,6 +53,10 @@ struct Score {
 };
 
 // Reads `text` (from `file`, for messages). False with `error` = "file:line: what" on a fault.
-bool ParseScore(const std::string& text, const std::string& file, Score& out, std::string& error);
+// With `solo`, only the track of that name sounds (the others are still checked).
+bool ParseScore(const std::string& text, const std::string& file, Score& out, std::string& error,
+                const std::string& solo = {});
+// The names of the score's tracks, in file order.
+std::vector<std::string> TrackNames(const std::string& text);
 
 }  // namespace sounds

@@ -4,6 +4,7 @@
 // same files, byte for byte.
 //
 //   render_sounds --soundfont FILE.sf2 [--src assets/audio/src] [--out assets/audio] [NAME...]
+//   render_sounds --soundfont FILE.sf2 --stems [NAME...]   how loud each track sits in its mix
 //
 // Loops are rendered with a tail past their end, which is folded back onto their start, so the
 // ring of the last notes carries over the loop point with no click and no gap.
@@ -104,10 +105,35 @@ double Rms(const std::vector<float>& s) {
   return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
 }
 
-bool RenderScore(const fs::path& file, const std::string& soundfont, std::vector<float>& out, std::string& error) {
+// Level and peak of each track against the whole score's level (all unlevelled), to judge the
+// balance of a mix and find what limits its loudness.
+bool PrintStems(const fs::path& file, const std::string& soundfont, std::string& error) {
+  const std::string text = ReadText(file);
+  double whole = 0;
+  std::vector<std::string> names = sounds::TrackNames(text);
+  names.insert(names.begin(), std::string());
+  for (const std::string& solo : names) {
+    sounds::Score s;
+    if (!sounds::ParseScore(text, file.filename().string(), s, error, solo)) return false;
+    std::vector<float> raw;
+    if (!Play(s, soundfont, std::llround(s.TicksToSeconds(s.LengthTicks()) * kRate), raw, error)) return false;
+    const double rms = Db(Rms(raw)), peak = Db(Peak(raw));
+    if (solo.empty()) {
+      whole = rms;
+      std::printf("  %-16s %+6.1f dB peak %+6.1f dB\n", "(all)", 0.0, peak - rms);
+    } else {
+      std::printf("  %-16s %+6.1f dB peak %+6.1f dB\n", solo.c_str(), rms - whole, peak - whole);
+    }
+  }
+  return true;
+}
+
+bool RenderScore(const fs::path& file, const std::string& soundfont, std::vector<float>& out, bool& loop,
+                 std::string& error) {
   sounds::Score s;
   s.name = file.stem().string();
   if (!sounds::ParseScore(ReadText(file), file.filename().string(), s, error)) return false;
+  loop = s.loop;
   const int64_t length = std::llround(s.TicksToSeconds(s.LengthTicks()) * kRate);
   const int64_t tail = std::llround(s.tailSeconds * kRate);
   std::vector<float> raw;
@@ -155,14 +181,16 @@ void Steps(const sounds::Decoded& d, double& normal, double& join) {
 int main(int argc, char** argv) {
   std::string soundfont, src = "assets/audio/src", outDir = "assets/audio";
   std::vector<std::string> only;
+  bool stems = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--soundfont" && i + 1 < argc) soundfont = argv[++i];
+    if (a == "--stems") stems = true;
+    else if (a == "--soundfont" && i + 1 < argc) soundfont = argv[++i];
     else if (a == "--src" && i + 1 < argc) src = argv[++i];
     else if (a == "--out" && i + 1 < argc) outDir = argv[++i];
     else if (a[0] != '-') only.push_back(a);
     else {
-      std::fprintf(stderr, "usage: render_sounds --soundfont FILE.sf2 [--src DIR] [--out DIR] [NAME...]\n");
+      std::fprintf(stderr, "usage: render_sounds --soundfont FILE.sf2 [--src DIR] [--out DIR] [--stems] [NAME...]\n");
       return 2;
     }
   }
@@ -175,6 +203,12 @@ int main(int argc, char** argv) {
       sources.push_back(p);
   }
   std::sort(sources.begin(), sources.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
+  for (size_t i = 1; i < sources.size(); ++i)
+    if (sources[i].stem() == sources[i - 1].stem()) {
+      std::fprintf(stderr, "render_sounds: %s and %s would both be %s.ogg\n", sources[i - 1].string().c_str(),
+                   sources[i].string().c_str(), sources[i].stem().string().c_str());
+      return 1;
+    }
   if (sources.empty()) {
     std::fprintf(stderr, "render_sounds: no .score or .sfx files in %s\n", src.c_str());
     return 1;
@@ -183,6 +217,19 @@ int main(int argc, char** argv) {
   if (needFont && soundfont.empty()) {
     std::fprintf(stderr, "render_sounds: scores need --soundfont\n");
     return 2;
+  }
+  if (stems) {
+    // Writes nothing: prints how loud each track of each score sits in its mix.
+    for (const fs::path& p : sources) {
+      if (p.extension() != ".score") continue;
+      std::printf("%s\n", p.stem().string().c_str());
+      std::string error;
+      if (!PrintStems(p, soundfont, error)) {
+        std::fprintf(stderr, "render_sounds: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    return 0;
   }
   fs::create_directories(outDir, ec);
   int failed = 0;
@@ -195,13 +242,12 @@ int main(int argc, char** argv) {
     bool loop = false;
     float quality = kMusicQuality;
     if (p.extension() == ".score") {
-      loop = ReadText(p).find("\nloop no") == std::string::npos;
-      quality = loop ? kMusicQuality : kEffectQuality;
-      if (!RenderScore(p, soundfont, samples, error)) {
+      if (!RenderScore(p, soundfont, samples, loop, error)) {
         std::fprintf(stderr, "render_sounds: %s\n", error.c_str());
         ++failed;
         continue;
       }
+      quality = loop ? kMusicQuality : kEffectQuality;
     } else {
       sounds::Effect e;
       e.name = name;

@@ -1,6 +1,6 @@
-// A rewarded advertisement in a real window under Xvfb: the house network's card is drawn
-// over the level, counts down, and a real mouse click (xdotool) on its close button pays the
-// gift that was asked for.
+// A rewarded advertisement in a real window under Xvfb: real mouse clicks (xdotool) on the
+// in-level skip button and the skip dialog's OK bring the house network's card over the level;
+// it counts down, and a click on its close button pays the gift "skip" (the win screen).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "game/level/Universe.h"
 #include "game/level_support.h"
 #include "game/progress/Progress.h"
+#include "game/screens/GameMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/WinMenu.h"
 #include "support/WindowTest.h"
@@ -83,15 +84,51 @@ TEST(HouseAdWindow, TheCardIsDrawnAndAClickOnItsCloseButtonPaysTheGift) {
   GameManager* gm = GameManager::instance.get();
   AdsManager* ads = AdsManager::instance.get();
 
-  // In a level, as the skip offer asks for its gift.
+  // In a level restarted often enough, with an advertisement loaded: the skip button shows.
   mm->mainMenu->Hide();
   gm->levelType = GameManager::TypeOfGame::Level;
   gm->currentStage = 1;
   gm->LoadLevel(1);
   ASSERT_TRUE(h->StepUntil([] { return Universe::instance && Universe::instance->canTap; }, 120));
+  h->StepSeconds(0.6);  // the curtain opens
   ASSERT_TRUE(h->StepUntil([&] { return ads->IsRewardedVideoReady(); }, 60 * 6));
+  gm->countOfRestarts = gm->countOfRestrtsBeforeSkip;
+  auto* game = dynamic_cast<GameMenu*>(mm->gameMenu.get());
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(h->StepUntil([&] { return game->skipButton && game->skipButton->activeSelf(); }, 10));
+  std::string window =
+      qe::windowtest::Shell("DISPLAY=" + display + " xdotool search --name '^quillory$' 2>/dev/null | tail -1");
+  window.erase(window.find_last_not_of("\n") + 1);
+  ASSERT_FALSE(window.empty()) << "no game window";
+  const float ratio = qe::WindowPixelRatio();
+  auto click = [&](qe::GameObject* target) {
+    qe::Vec2 at;
+    ASSERT_TRUE(qe::Ui::ScreenCenter(target, at));
+    qe::windowtest::Shell("DISPLAY=" + display + " xdotool mousemove --window " + window + " " +
+                          std::to_string(int(at.x / ratio)) + " " + std::to_string(int(at.y / ratio)) + " click 1");
+  };
   const int32_t count = Progress::AdsCount();
-  ads->ShowRewardedVideo("skip");
+  // The skip button opens the skip dialog, whose OK asks for the advertisement.
+  click(game->skipButton.get());
+  Menu* dialog = mm->GetScreen("SkipMenu");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(h->StepUntil(
+      [&] {
+        std::this_thread::sleep_for(2ms);
+        return dialog->onScene;
+      },
+      600))
+      << "the skip button did not open the skip dialog";
+  h->StepSeconds(0.5);  // its opening clip
+  click(h->Find("Canvas/SkipMenu/Panel/Ok"));
+  ASSERT_TRUE(h->StepUntil(
+      [&] {
+        std::this_thread::sleep_for(2ms);  // the click travels through the X server
+        return qe::FindObjectOfType<qe::HouseAdCard>() != nullptr;
+      },
+      600))
+      << "the skip dialog asked for no advertisement";
+  EXPECT_EQ(ads->currentGift, "skip");
   h->Step(2);
   qe::HouseAdCard* card = qe::FindObjectOfType<qe::HouseAdCard>();
   ASSERT_NE(card, nullptr);
@@ -107,16 +144,7 @@ TEST(HouseAdWindow, TheCardIsDrawnAndAClickOnItsCloseButtonPaysTheGift) {
   EXPECT_GT(Share(px, 0xfff6e0, 12), 0.04) << "no card panel in " << shot;
   EXPECT_GT(Share(px, 0x1c1526, 24), 0.10) << "the game is not dimmed under the card in " << shot;
 
-  qe::Vec2 close;
-  ASSERT_TRUE(qe::Ui::ScreenCenter(card->closeButton.get(), close));
-  std::string window =
-      qe::windowtest::Shell("DISPLAY=" + display + " xdotool search --name '^quillory$' 2>/dev/null | tail -1");
-  window.erase(window.find_last_not_of("\n") + 1);
-  ASSERT_FALSE(window.empty()) << "no game window";
-  const float ratio = qe::WindowPixelRatio();
-  qe::windowtest::Shell("DISPLAY=" + display + " xdotool mousemove --window " + window + " " +
-                        std::to_string(int(close.x / ratio)) + " " + std::to_string(int(close.y / ratio)) +
-                        " click 1");
+  click(card->closeButton.get());
   auto* win = dynamic_cast<WinMenu*>(mm->winMenu.get());
   ASSERT_NE(win, nullptr);
   const bool paid = h->StepUntil(

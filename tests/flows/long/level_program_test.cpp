@@ -57,7 +57,7 @@ TEST(LevelProgram, ALevelSceneRunsOnItsOwnHeadless) {
   fs::remove_all(dir);
 }
 
-// Pixels of the awake elephant's open mouth (only its awake picture has this colour).
+// Pixels of the awake elephant's tear (only its awake picture has this colour).
 int MouthPixels(const fs::path& png) {
   SDL_Surface* raw = IMG_Load(png.c_str());
   if (!raw) return -1;
@@ -67,7 +67,7 @@ int MouthPixels(const fs::path& png) {
   for (int y = 0; y < s->h; ++y)
     for (int x = 0; x < s->w; ++x) {
       const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-      if (std::abs(p[0] - 0x7a) < 14 && std::abs(p[1] - 0x22) < 14 && std::abs(p[2] - 0x30) < 14) ++n;
+      if (std::abs(p[0] - 0x7f) < 14 && std::abs(p[1] - 0xd4) < 14 && std::abs(p[2] - 0xff) < 14) ++n;
     }
   SDL_FreeSurface(s);
   return n;

@@ -1,6 +1,6 @@
 // The road through the menus in a real window under Xvfb, clicked with xdotool: main menu,
-// stage strip, level page, back, home, and on into a level; every screen looks different from
-// the one before. The same walk in Japanese and Vietnamese, whose texts all have glyphs.
+// stage strip, level page, back, home, on into a level and out of it back home; every screen
+// looks different from the one before. The same walk in Japanese and Vietnamese, whose texts all have glyphs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,6 +57,12 @@ class WalkPlan : public NavFlow {
     at("Canvas/MainMenu/Content/Play", "stages once more");
     at("Canvas/StageMenu/Strip/Page0/Stage1/Play", "levels once more");
     at("Canvas/LevelsMenu/Strip/Page0/Level1", "level");
+    h->StepSeconds(1);
+    at("Canvas/GameMenu/Bar/Menu", "levels after the level");
+    EXPECT_TRUE(levels->onScene);
+    at("Canvas/LevelsMenu/Back", "stages after the level");
+    at("Canvas/StageMenu/Home", "home");
+    EXPECT_TRUE(mm->mainMenu->onScene);
     return steps;
   }
 };
@@ -93,7 +99,7 @@ void Walk(const std::string& lang) {
     WalkPlan plan;
     steps = plan.Plan();
   }
-  ASSERT_EQ(steps.size(), 7u);
+  ASSERT_EQ(steps.size(), 10u);
   const test_support::TempFolder dir("quillory-nav-window");
   const std::string save = dir.path() + "/save";
   {

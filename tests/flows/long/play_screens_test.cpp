@@ -1,6 +1,6 @@
 // The screens around play drawn offscreen at a phone's and a tablet's shape: each step of a
 // level's road (play, pause, skip dialog, the win screen's entrance and its end, the final
-// screen) changes the picture, and the pictures are kept for a look (PLAY_SHOTS=DIR).
+// screen, the top bar over the level list) changes the picture. PLAY_SHOTS=DIR keeps them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,7 +55,7 @@ class Screens : public Game, public ::testing::WithParamInterface<Shape> {
 TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
   // Some stars already won, for the top bar.
   for (int level = 1; level <= 4; ++level) qe::PlayerPrefs::SetInt("stage_3_star1Level" + std::to_string(level), 1);
-  Enter(gm->countOfStages, 24);
+  Enter(gm->countOfStages + 1, 24);  // the last stage: pages 0 to countOfStages
   EXPECT_EQ(gm->tabletCoefWidth, GetParam().tablet ? 900 : 800);
   Shot("1_level");
   ASSERT_TRUE(h->Tap("Canvas/GameMenu/Bar/Pause"));
@@ -77,6 +77,12 @@ TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
   StepUntilShutterOpen();
   h->StepSeconds(0.5);
   Shot("6_final");
+  // The top bar over the level list, as leaving a level shows them.
+  mm->finalMenu->Hide();
+  mm->HUDMenu->Show();
+  mm->levelsMenu->Show();
+  h->StepSeconds(1);
+  Shot("7_levels");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Screens, ::testing::Values(Shape{"1280x720", false}, Shape{"1024x768", true}),

@@ -2,12 +2,13 @@
 // pause, resume, restart, win, Next to the next level; then Next after the last level of the
 // last stage opens the final screen. The game runs a script that enters the levels and waits
 // for what each click brings, writing a screenshot at each step; every picture differs from the
-// one before. The run's game is set up with one stage, so its level 24 is the last of the last.
+// one before. The run's game is set up with one stage (strip pages 0 to 0), so its level 24 is the last of the last.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,11 +37,9 @@ struct Points {
   qe::Vec2 pause, resume, restart, owl, next;
 };
 
+// countOfStages is the stage strip's highest page index: 0 leaves one stage.
 std::string OneStage(std::string menu) {
-  const std::string from = "\"countOfStages\": 6";
-  const size_t at = menu.find(from);
-  if (at != std::string::npos) menu.replace(at, from.size(), "\"countOfStages\": 1");
-  return menu;
+  return std::regex_replace(menu, std::regex(R"re("countOfStages": [0-9]+)re"), "\"countOfStages\": 0");
 }
 
 // Where the buttons and the owl are in a 1280x720 window, found by playing the same road headless.

@@ -1,5 +1,5 @@
-// The whole forest stage in one headless run of the real game: a fresh start, level 1, then each
-// next level, every one won by the solution kept beside its scene, tapped through the real input
+// The whole forest stage in one headless run of the real game: a fresh start, level 1 by the
+// main menu's play button, then each next level by the win screen's Next, every one won by the solution kept beside its scene, tapped through the real input
 // path at its times after the level's first frame.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameManager.h"
 #include "game/level/Universe.h"
+#include "game/progress/Progress.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -36,7 +37,14 @@ levelcheck::Solution ReadSolution(const std::string& level) {
 
 bool On(const qe::ObjRef& o) { return o && o->activeSelf(); }
 
-TEST(Stage1Flow, AFreshGameWinsAllTwentyFourForestLevelsOneAfterAnother) {
+// On a phone (the level camera 2 units closer) and on a tablet.
+class Stage1Flow : public ::testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override { GameManager::tabletFromCommandLine = false; }
+};
+
+TEST_P(Stage1Flow, AFreshGameWinsAllTwentyFourForestLevelsOneAfterAnother) {
+  GameManager::tabletFromCommandLine = GetParam();
   RegisterGameTypes();
   qe::HarnessOptions o;
   o.assetsDir = QUILLORY_ASSETS;
@@ -60,10 +68,8 @@ TEST(Stage1Flow, AFreshGameWinsAllTwentyFourForestLevelsOneAfterAnother) {
   gm->rateLater = true;
   qe::PlayerPrefs::SetInt("dailyInfo", 1);
 
-  // Level 1 as the main menu's play button starts it (`MainMenu` has no play button yet).
-  mm->mainMenu->Hide();
-  gm->levelType = GameManager::TypeOfGame::Level;
-  gm->LoadLevel(1);
+  EXPECT_EQ(gm->isSmartphone, !GetParam());
+  ASSERT_TRUE(h.Tap("Canvas/MainMenu/Content/Play"));
 
   int stars = 0;
   Universe* previous = nullptr;
@@ -76,6 +82,8 @@ TEST(Stage1Flow, AFreshGameWinsAllTwentyFourForestLevelsOneAfterAnother) {
     previous = u;
     EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), name);
     EXPECT_EQ(gm->currentLevel, level);
+    ASSERT_NE(u->mainCamera.get(), nullptr);
+    EXPECT_FLOAT_EQ(u->mainCamera->orthographicSize, GetParam() ? 7.f : 5.f);
 
     const levelcheck::Solution sol = ReadSolution(name);
     const levelcheck::Plan& plan = sol.ForThreeStars();
@@ -96,12 +104,17 @@ TEST(Stage1Flow, AFreshGameWinsAllTwentyFourForestLevelsOneAfterAnother) {
     EXPECT_EQ(On(win->star3OnScene), timer);
     EXPECT_EQ(win->countOfStars, 1 + int(item) + int(timer));
     stars += win->countOfStars;
-    h.StepSeconds(1.5);
-
-    // The win screen's Next runs the game manager's NextLevel (`WinMenu` has no Next yet).
-    if (level < 24) gm->NextLevel();
+    ASSERT_TRUE(h.StepUntil([&] { return On(win->buttons); }, 600));
+    if (level < 24) {
+      ASSERT_TRUE(h.Tap("Canvas/WinMenu/Panel/Buttons/Next"));
+    }
   }
   EXPECT_EQ(stars, 67);
+  EXPECT_EQ(Progress::TotalStars(1), 67);
+  EXPECT_EQ(Progress::LoadLevel(1, 25, "open"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, Stage1Flow, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(Gallery, EveryScreenAndStageLookIsDrawnWithItsArtAtBothSizes) {
   EXPECT_EQ(errors.find("sprite"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("fonts:"), std::string::npos) << errors;
 
-  std::set<std::string> screens[2];
+  std::set<std::string> screens[2], levels[2];
   int stages[2] = {0, 0};
   for (const auto& e : fs::directory_iterator(out)) {
     const std::string name = e.path().filename().string();
@@ -74,6 +74,7 @@ TEST(Gallery, EveryScreenAndStageLookIsDrawnWithItsArtAtBothSizes) {
     const std::string what = name.substr(0, name.rfind('_'));
     if (what.starts_with("screen_")) screens[size].insert(what);
     if (what.starts_with("level_stage")) ++stages[size];
+    if (what.starts_with("first_")) levels[size].insert(what.substr(6));
     const double spread = GreyStdDev(e.path().string());
     EXPECT_GT(spread, 0.04) << name << " is nearly blank (grey-level std dev " << spread << ")";
   }
@@ -82,4 +83,13 @@ TEST(Gallery, EveryScreenAndStageLookIsDrawnWithItsArtAtBothSizes) {
   EXPECT_EQ(screens[0], screens[1]);  // every screen at both sizes
   EXPECT_EQ(stages[0], 6);
   EXPECT_EQ(stages[1], 6);
+  // Every shipped level and daily puzzle as it opens, at both sizes.
+  std::set<std::string> shipped;
+  for (const auto& e : fs::directory_iterator(fs::path(QUILLORY_ASSETS) / "scenes")) {
+    const std::string n = e.path().stem().string();
+    if (e.path().extension() == ".json" && (n.starts_with("Level_") || n.starts_with("Puzzle_"))) shipped.insert(n);
+  }
+  EXPECT_GE(shipped.size(), 30u);
+  EXPECT_EQ(levels[0], shipped);
+  EXPECT_EQ(levels[1], shipped);
 }
