@@ -5,6 +5,7 @@
 #include "game/economy/AwardsMenu.h"
 #include "game/economy/Coins.h"
 #include "game/economy/RewardGUI.h"
+#include "game/economy/Trails.h"
 #include "game/economy/WheelMenu.h"
 
 void RegisterEconomyTypes() {
@@ -22,4 +23,11 @@ void RegisterEconomyTypes() {
   qe::Register<WheelMenu, Menu>("WheelMenu");
   qe::Register<WheelField>("WheelField");
   qe::Register<ButtonWheel>("ButtonWheel");
+  qe::Register<ShopMenu, Menu>("ShopMenu");
+  qe::Register<NewAccessory>("NewAccessory");
+  qe::Register<NewDiscount>("NewDiscount");
+  qe::Register<NewPlate>("NewPlate");
+  qe::Register<TrailShop>("TrailShop");
+  qe::Register<ButtonTrails>("ButtonTrails");
+  qe::Register<TrailAnimal>("TrailAnimal");
 }
