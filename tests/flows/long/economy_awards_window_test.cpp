@@ -139,7 +139,7 @@ TEST(EconomyWindow, TheAwardsScreenAndAPopupOverALevelWithTheMouse) {
 }
 
 struct ShopPoints {
-  qe::Vec2 play, coinShop, shopClose, wheel, spin, wheelClose;
+  qe::Vec2 play, coinShop, shopClose, wheel, spin, wheelClose, trails, buy, use;
 };
 
 // The same for the stage selection's top bar, the coin shop and the wheel.
@@ -162,12 +162,15 @@ class MeasureShops : public EconomyFlow {
     Progress::Coins(1000);
     at("Canvas/WheelMenu/Panel/Spin", p.spin, 6);
     at("Canvas/WheelMenu/Panel/Close", p.wheelClose, 0.5);
+    at("Canvas/HUDMenu/Trails", p.trails, 0.6);
+    at("Canvas/ShopMenu/Panel/Buttons/Buy", p.buy, 0.5);
+    at("Canvas/NewAccessory/Plate/Use", p.use, 0.5);
     h.reset();
     return p;
   }
 };
 
-TEST(EconomyWindow, TheCoinShopAndTheWheelFromTheirButtonsWithTheMouse) {
+TEST(EconomyWindow, TheCoinShopTheWheelAndTheTrailShopFromTheirButtonsWithTheMouse) {
   if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(InPath("xdotool")) << "xdotool is missing (scripts/setup installs it)";
   ShopPoints at;
@@ -207,7 +210,13 @@ TEST(EconomyWindow, TheCoinShopAndTheWheelFromTheirButtonsWithTheMouse) {
     {"wait_gone": "Canvas/WheelMenu/Locker", "timeout": 20}, {"wait_seconds": 0.6},
     {"screenshot": ")" + shot("w7_prize.png") + R"("},
     {"wait_gone": "Canvas/WheelMenu", "timeout": 60}, {"wait_seconds": 0.4},
-    {"screenshot": ")" + shot("w8_wheel_closed.png") + R"("}
+    {"screenshot": ")" + shot("w8_wheel_closed.png") + R"("},
+    {"wait_active": "Canvas/ShopMenu", "timeout": 60}, {"wait_seconds": 0.6},
+    {"screenshot": ")" + shot("w9_trail_shop.png") + R"("},
+    {"wait_active": "Canvas/NewAccessory", "timeout": 60}, {"wait_seconds": 0.5},
+    {"screenshot": ")" + shot("w10_new_trail.png") + R"("},
+    {"wait_gone": "Canvas/NewAccessory", "timeout": 60}, {"wait_seconds": 0.4},
+    {"screenshot": ")" + shot("w11_trail_in_use.png") + R"("}
   ])";
   qe::windowtest::Xvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
@@ -248,10 +257,17 @@ TEST(EconomyWindow, TheCoinShopAndTheWheelFromTheirButtonsWithTheMouse) {
   ASSERT_TRUE(waitFor("w7_prize.png")) << Shell(log);
   click(at.wheelClose);
   ASSERT_TRUE(waitFor("w8_wheel_closed.png")) << Shell(log);
+  click(at.trails);
+  ASSERT_TRUE(waitFor("w9_trail_shop.png")) << Shell(log);
+  click(at.buy);
+  ASSERT_TRUE(waitFor("w10_new_trail.png")) << Shell(log);
+  click(at.use);
+  ASSERT_TRUE(waitFor("w11_trail_in_use.png")) << Shell(log);
   for (int i = 0; i < 30 && run.running(); ++i) std::this_thread::sleep_for(100ms);
   run.Stop();
   const char* shots[] = {"w1_menu.png", "w2_stages.png", "w3_coin_shop.png", "w4_shop_closed.png",
-                         "w5_wheel.png", "w6_wheel_turning.png", "w7_prize.png", "w8_wheel_closed.png"};
+                         "w5_wheel.png", "w6_wheel_turning.png", "w7_prize.png", "w8_wheel_closed.png",
+                         "w9_trail_shop.png", "w10_new_trail.png", "w11_trail_in_use.png"};
   for (size_t i = 1; i < std::size(shots); ++i)
     EXPECT_NE(Read(shot(shots[i])), Read(shot(shots[i - 1]))) << shots[i] << " is the same picture as " << shots[i - 1];
   EXPECT_EQ(Shell("grep -c 'script:' " + dir.path() + "/game.log"), "0\n") << Shell(log);
