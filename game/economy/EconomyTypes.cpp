@@ -4,6 +4,7 @@
 #include "game/economy/AwardGUI.h"
 #include "game/economy/AwardsMenu.h"
 #include "game/economy/Coins.h"
+#include "game/economy/ProgressRewards.h"
 #include "game/economy/RewardGUI.h"
 #include "game/economy/Trails.h"
 #include "game/economy/WheelMenu.h"
@@ -30,4 +31,7 @@ void RegisterEconomyTypes() {
   qe::Register<TrailShop>("TrailShop");
   qe::Register<ButtonTrails>("ButtonTrails");
   qe::Register<TrailAnimal>("TrailAnimal");
+  qe::Register<ProgressSlot>("ProgressSlot");
+  qe::Register<ProgressPlate>("ProgressPlate");
+  qe::Register<ProgressAwardMenu, Menu>("ProgressAwardMenu");
 }
