@@ -2,8 +2,10 @@
 #include "engine/core/Component.h"
 #include "game/services/FacebookManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/LinksManager.h"
 
 void RegisterServicesTypes() {
   qe::Register<FirebaseManager>("FirebaseManager");
   qe::Register<FacebookManager>("FacebookManager");
+  qe::Register<LinksManager>("LinksManager");
 }
