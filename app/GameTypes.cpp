@@ -13,7 +13,11 @@ void RegisterAdsTypes();
 void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
+<<<<<<< HEAD
 void RegisterSettingsTypes();
+=======
+void RegisterEconomyTypes();
+>>>>>>> main
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -26,5 +30,9 @@ void RegisterGameTypes() {
   RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
+<<<<<<< HEAD
   RegisterSettingsTypes();
+=======
+  RegisterEconomyTypes();
+>>>>>>> main
 }
