@@ -13,11 +13,8 @@ void RegisterAdsTypes();
 void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
-<<<<<<< HEAD
 void RegisterSettingsTypes();
-=======
 void RegisterEconomyTypes();
->>>>>>> main
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -30,9 +27,6 @@ void RegisterGameTypes() {
   RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
-<<<<<<< HEAD
   RegisterSettingsTypes();
-=======
   RegisterEconomyTypes();
->>>>>>> main
 }
