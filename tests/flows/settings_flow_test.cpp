@@ -13,11 +13,13 @@
 #include "engine/services/AdNetwork.h"
 #include "engine/services/Services.h"
 #include "engine/time/DateText.h"
+#include "engine/time/Time.h"
 #include "engine/time/WallClock.h"
 #include "flows/nav_support.h"
 #include "game/localisation/LocalisationManager.h"
 #include "game/screens/CreditsMenu.h"
 #include "game/screens/InformMenu.h"
+#include "game/screens/NavSupport.h"
 #include "game/screens/RateMenu.h"
 #include "game/screens/Screener.h"
 #include "game/services/LinksManager.h"
@@ -322,6 +324,86 @@ TEST(Capture, FileNamesFromSceneDataStayPlainNamesInTheFolder) {
                {"/etc/passwd", "_etc_passwd"}, {"c:*?\"<>|", "c_______"}, {"", "image"}, {".hidden", "hidden"},
                {"shot 1", "shot 1"}};
   for (const auto& c : cases) EXPECT_EQ(Screener::SafeFileName(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Capture, F9TwiceWithOneNameLeavesOnePictureTheLaterOneAndStrangeNamesStayInside) {
+  const test_support::TempFolder dir("quillory-capture");
+  qe::Platform::SetDataFolderOverride(dir.path() + "/data");
+  RegisterGameTypes();
+  qe::HarnessOptions o;
+  o.assetsDir = QUILLORY_ASSETS;
+  o.installers.push_back([](qe::Engine& e) { ASSERT_TRUE(qe::InstallOffscreen(e, 640, 360)); });
+  o.installers.push_back([](qe::Engine& e) { qe::InstallInput(e); });
+  {
+    qe::Harness h(o);
+    ASSERT_TRUE(h.Load("Menu"));
+    h.StepSeconds(1.5);
+    qe::GameObject* cam = h.Find("MenuCamera");
+    ASSERT_NE(cam, nullptr);
+    auto* shot = cam->AddComponent<Screener>();
+    ASSERT_NE(shot, nullptr);
+    shot->name = "store";
+    const fs::path folder = fs::path(dir.path()) / "data" / "Textures" / "Rendered";
+    ASSERT_TRUE(h.PressKey("F9"));
+    h.Step(2);
+    ASSERT_TRUE(fs::exists(folder / "store.png"));
+    const std::string first = ReadAll(folder / "store.png");
+    ASSERT_NE(h.Find("MenuDecor"), nullptr);
+    h.Find("MenuDecor")->SetActive(false);  // a different picture
+    h.Step(3);
+    ASSERT_TRUE(h.PressKey("F9"));
+    h.Step(2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_TRUE(ReadAll(folder / "store.png") != first) << "the later picture replaced the first";
+
+    shot->name = "../outside";
+    ASSERT_TRUE(h.PressKey("F9"));
+    h.Step(2);
+    EXPECT_TRUE(fs::exists(folder / "_outside.png"));
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "outside.png"));
+
+    // While on, it owns the time scale: a screen resuming the game does not unfreeze it.
+    shot->pause = true;
+    h.Step();
+    qe::Time::SetTimeScale(1);
+    h.Step();
+    EXPECT_EQ(qe::Time::timeScale(), 0.0f);
+    shot->pause = false;
+    h.Step();
+    EXPECT_EQ(qe::Time::timeScale(), 1.0f);
+  }
+  qe::Platform::SetDataFolderOverride("");
+}
+
+// The screens that leave for the store or the studio's pages call the links manager by name.
+TEST_F(Settings, TheWinAndFinalScreensLinkNamesOpenTheirAddresses) {
+  const struct {
+    const char* method;
+    std::string url;
+  } cases[] = {
+      {"Link_Android", links->androidWebPrefix + links->idGame_android},
+      {"Link_iOS", links->iosWebPrefix + links->idGame_iOS},
+      {"MoreGames", links->android_urlMoreGames},
+      {"Facebook", links->urlFacebook},
+      {"Twitter", links->urlTwitter},
+      {"Site", links->urlSite},
+  };
+  for (const auto& c : cases) {
+    nav::CallByName("LinksManager", c.method);
+    EXPECT_EQ(LastUrl(), c.url) << c.method;
+    EXPECT_EQ(LastUrl().rfind("https://", 0), 0u) << c.method;
+  }
 }
 
 }  // namespace
