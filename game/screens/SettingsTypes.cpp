@@ -6,6 +6,7 @@
 #include "game/screens/CurrentVersion.h"
 #include "game/screens/DebugMenu.h"
 #include "game/screens/GDPRMenu.h"
+#include "game/screens/HintSign.h"
 #include "game/screens/InformMenu.h"
 #include "game/screens/PressHandler.h"
 #include "game/screens/RateMenu.h"
@@ -26,4 +27,5 @@ void RegisterSettingsTypes() {
   qe::Register<CurrentVersion>("CurrentVersion");
   qe::Register<Screener>("Screener");
   qe::Register<Battery>("Battery");
+  qe::Register<HintSign>("HintSign");
 }
