@@ -12,6 +12,8 @@
 #include "game/screens/RateMenu.h"
 #include "game/screens/Screener.h"
 #include "game/screens/SettingsMenu.h"
+#include "game/screens/UnscaledTimeParticle.h"
+#include "game/screens/VE_MouseCursor.h"
 #include "game/screens/VersionText.h"
 
 void RegisterSettingsTypes() {
@@ -28,4 +30,6 @@ void RegisterSettingsTypes() {
   qe::Register<Screener>("Screener");
   qe::Register<Battery>("Battery");
   qe::Register<HintSign>("HintSign");
+  qe::Register<VE_MouseCursor>("VE_MouseCursor");
+  qe::Register<UnscaledTimeParticle>("UnscaledTimeParticle");
 }

@@ -22,6 +22,8 @@
 #include "game/screens/NavSupport.h"
 #include "game/screens/RateMenu.h"
 #include "game/screens/Screener.h"
+#include "game/screens/UnscaledTimeParticle.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/services/LinksManager.h"
 #include "support/TempFolder.h"
 
@@ -404,6 +406,48 @@ TEST_F(Settings, TheWinAndFinalScreensLinkNamesOpenTheirAddresses) {
     EXPECT_EQ(LastUrl(), c.url) << c.method;
     EXPECT_EQ(LastUrl().rfind("https://", 0), 0u) << c.method;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Settings, TheFrameRateIconShowsBelowSixtyAndPausedParticlesKeepMoving) {
+  // The warning icon of the debug screen.
+  TapAndSettle("Canvas/GDPRMenu/Panel/Ok");
+  mm->debugMenu->Show();
+  h->Step();
+  qe::GameObject* icon = h->FindAny("Canvas/DebugMenu/Panel/Battery/Icon");
+  ASSERT_NE(icon, nullptr);
+  for (const int fps : {30, 60, 45, 60}) {
+    qe::Platform::SetTargetFrameRate(fps);
+    h->Step();
+    EXPECT_EQ(icon->activeSelf(), fps != 60) << fps;
+  }
+  mm->debugMenu->Hide();
+
+  // An effect that ignores a frozen game, and one that does not.
+  auto make = [&](const char* name, bool unscaled) {
+    qe::GameObject* go = qe::CreateGameObject(name);
+    auto* ps = go->AddComponent<qe::ParticleSystem>();
+    ps->looping = true;
+    ps->rateOverTime = 60;
+    ps->Play();
+    if (unscaled) go->AddComponent<UnscaledTimeParticle>();
+    return ps;
+  };
+  qe::ParticleSystem* kept = make("Kept", true);
+  qe::ParticleSystem* plain = make("Plain", false);
+  qe::Time::SetTimeScale(0);
+  h->StepSeconds(0.5);
+  EXPECT_GT(kept->particleCount(), 10);
+  EXPECT_EQ(plain->particleCount(), 0);
+  // From 0.01 up the effect runs on its own time, the component adds nothing.
+  qe::Time::SetTimeScale(0.01f);
+  const int before = kept->particleCount();
+  h->StepSeconds(0.2);
+  EXPECT_LE(kept->particleCount(), before + 1);
+  qe::Time::SetTimeScale(1);
 }
 
 }  // namespace
