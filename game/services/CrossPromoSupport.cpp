@@ -144,6 +144,11 @@ void FetchDocument(std::function<void(std::optional<qe::JsonValue>)> done) {
   });
 }
 
+std::string DocumentName() {
+  const std::string& url = qe::Services::Settings().crossPromoUrl;
+  return url.empty() ? std::string("cross promo document") : url;
+}
+
 qe::JsonValue GameMember(const qe::JsonValue& doc, std::string_view key, std::string_view device, std::string_view member) {
   return doc[key][device][member];
 }

@@ -47,6 +47,9 @@ void OpenLink(const std::string& link);
 // fault (one log line naming the document). Runs on the main thread in a later frame.
 void FetchDocument(std::function<void(std::optional<qe::JsonValue>)> done);
 
+// The document's name in log lines (its address).
+std::string DocumentName();
+
 // A game's member of the document: root . key . device . member ("" / null when missing).
 qe::JsonValue GameMember(const qe::JsonValue& doc, std::string_view key, std::string_view device, std::string_view member);
 

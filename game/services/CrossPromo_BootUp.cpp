@@ -34,6 +34,8 @@ void CrossPromo_BootUp::Start() {
 void CrossPromo_BootUp::DocumentArrived(const qe::JsonValue& doc) {
   itemData = doc;
   const std::string enable = EnableText(GameMember(doc, game_id, device, "bootup_promo")["enable"]);
+  if (enable.empty())
+    qe::Log::Error("file: " + DocumentName() + ": " + game_id + "/" + device + "/bootup_promo/enable: missing or not a text");
   Pick pick;
   if (enable == "1") {
     Verbose("bootup promo is enabled");
@@ -51,7 +53,7 @@ void CrossPromo_BootUp::DocumentArrived(const qe::JsonValue& doc) {
   if (pick.ignore) ignore = true;
   if (ignore) return;
   if (pick.empty) {
-    qe::Log::Error("file: cross promo document: bootup_promo games: no game to show");
+    qe::Log::Error("file: " + DocumentName() + ": " + game_id + "/" + device + "/bootup_promo/games: no game to show");
     return;
   }
   Verbose("Curent game to load is " + pick.key);
@@ -61,7 +63,7 @@ void CrossPromo_BootUp::DocumentArrived(const qe::JsonValue& doc) {
   Verbose("image - " + image);
   Verbose("link - " + id);
   if (image.empty() || !IsStoreId(id)) {
-    qe::Log::Error("file: cross promo document: " + pick.key + "/" + device + ": no usable " + member + " or id");
+    qe::Log::Error("file: " + DocumentName() + ": " + pick.key + "/" + device + ": no usable " + member + " or id");
     return;
   }
   link = id;

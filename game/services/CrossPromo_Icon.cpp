@@ -54,10 +54,15 @@ void CrossPromo_Icon::DownloadDocument() {
     me->documentInFlight_ = false;
     if (!doc) return;
     me->itemData = std::move(doc);
-    me->isEnable = EnableText(GameMember(*me->itemData, me->game_id, me->device, "cross_promo")["enable"]);
-    if (me->isEnable.empty()) me->isEnable = "0";
+    const qe::JsonValue own = GameMember(*me->itemData, me->game_id, me->device, "cross_promo");
+    me->isEnable = EnableText(own["enable"]);
+    if (me->isEnable.empty()) {
+      // Missing or of no usable type: the promotion is off, never "null" on screen.
+      qe::Log::Error("file: " + DocumentName() + ": " + me->game_id + "/" + me->device + "/cross_promo/enable: missing or not a text");
+      me->isEnable = "0";
+    }
     // An enable came before the document: show its game now that the document is here.
-    if (me->wantGame_ && me->gameObject()->activeInHierarchy()) {
+    if (me->wantGame_ && me->isEnable == "1" && me->gameObject()->activeInHierarchy()) {
       me->wantGame_ = false;
       me->LoadGame();
     }
@@ -83,7 +88,7 @@ void CrossPromo_Icon::LoadGame() {
   if (pick.ignore) ignore = true;
   if (ignore) return;
   if (pick.empty) {
-    qe::Log::Error("file: cross promo document: " + game_id + "/" + device + "/cross_promo/games: no game to show");
+    qe::Log::Error("file: " + DocumentName() + ": " + game_id + "/" + device + "/cross_promo/games: no game to show");
     return;
   }
   Verbose("Curent game to load is " + pick.key);
@@ -92,7 +97,7 @@ void CrossPromo_Icon::LoadGame() {
   Verbose("image - " + image);
   Verbose("link - " + id);
   if (image.empty() || !IsStoreId(id)) {
-    qe::Log::Error("file: cross promo document: " + pick.key + "/" + device + ": no usable image_icon or id");
+    qe::Log::Error("file: " + DocumentName() + ": " + pick.key + "/" + device + ": no usable image_icon or id");
     return;
   }
   link = id;
