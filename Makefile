@@ -5,9 +5,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WERROR := $(if $(CI),ON,OFF)
 # The sanitizer pass runs every short test and one walk of each kind of long run (label "long").
-ASAN_LONG_PICKS ?= WindowClick\.|LevelWindow\.
+ASAN_LONG_PICKS ?= WindowClick\.|LevelWindow\.|HouseAdWindow\.|ProgramExitWindow\.|NavWindow\.TheMenus|Shapes/Screens\..*/Phone|Stage1Flow\..*/Phone
 
-.PHONY: setup build play test test-asan bench clean sounds
+.PHONY: setup build play test test-asan bench fuzz clean sounds
 
 setup:
 	bash scripts/setup
@@ -41,5 +41,9 @@ sounds: setup
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
 
+# libFuzzer runs of fuzz/ (clang, installed by the script); not part of make test.
+fuzz: setup
+	bash scripts/fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

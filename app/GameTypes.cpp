@@ -13,6 +13,7 @@ void RegisterAdsTypes();
 void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
+void RegisterEconomyTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -25,4 +26,5 @@ void RegisterGameTypes() {
   RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
+  RegisterEconomyTypes();
 }

@@ -8,9 +8,12 @@
 #include <vector>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/Harness.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/time/Tween.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -46,8 +49,9 @@ std::string SceneText(int objects) {
 }
 
 std::string AssetsWith300() {
+  static const test_support::TempFolder folder("quillory-bench-engine");
   static const std::string dir = [] {
-    const std::string d = (std::filesystem::temp_directory_path() / "quillory_bench_assets").string();
+    const std::string d = folder.path();
     std::filesystem::create_directories(d + "/scenes");
     std::ofstream(d + "/scenes/Big.json") << SceneText(300);
     std::ofstream(d + "/scenes/Empty.json") << R"({"format": 1, "objects": []})";
@@ -140,16 +144,57 @@ void BM_Load300ObjectScene(benchmark::State& state) {
 BENCHMARK(BM_Load300ObjectScene)->Unit(benchmark::kMicrosecond);
 
 // The first load of a file: parse, validate, resolve references.
-void BM_Compile300ObjectScene(benchmark::State& state) {
+void BM_CompileScene(benchmark::State& state) {
   Options();
-  const std::string text = SceneText(300);
+  const std::string text = SceneText(int(state.range(0)));
   for (auto _ : state) {
     std::string error;
     auto t = qe::TemplateCache::Compile("Big.json", text, false, nullptr, &error);
     benchmark::DoNotOptimize(t);
   }
 }
-BENCHMARK(BM_Compile300ObjectScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileScene)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same text through a bare JSON parse, nothing checked.
+void BM_BareJsonParse(benchmark::State& state) {
+  const std::string text = SceneText(int(state.range(0)));
+  for (auto _ : state) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    benchmark::DoNotOptimize(j);
+  }
+}
+BENCHMARK(BM_BareJsonParse)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// Compile and bare parse of 3,000 objects turn about: the medians and their ratio.
+void BM_CompilePaired(benchmark::State& state) {
+  Options();
+  const std::string text = SceneText(3000);
+  std::vector<double> compile, bare;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    std::string error;
+    auto t = qe::TemplateCache::Compile("Big.json", text, false, nullptr, &error);
+    benchmark::DoNotOptimize(t);
+    t.reset();
+    const auto t1 = clock::now();
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    benchmark::DoNotOptimize(j);
+    j = nullptr;
+    const auto t2 = clock::now();
+    compile.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    bare.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double mc = median(compile), mb = median(bare);
+  state.counters["compile_us"] = mc;
+  state.counters["bare_us"] = mb;
+  state.counters["ratio"] = mb > 0 ? mc / mb : 0;
+}
+BENCHMARK(BM_CompilePaired)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

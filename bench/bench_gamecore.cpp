@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "support/LinkedAssets.h"
 #include "app/GameTypes.h"
 #include "app/Modules.h"
 #include "engine/app/Harness.h"
@@ -36,19 +37,9 @@ std::string LevelText() {
 }
 
 std::string Assets() {
-  const fs::path dir = fs::temp_directory_path() / ("bench_gamecore_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "scenes");
-  const fs::path shipped(QUILLORY_ASSETS);
-  for (const auto& e : fs::directory_iterator(shipped))
-    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
-  for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-  // Its own file in place of the link to the shipped level (writing through the link would
-  // overwrite the shipped scene).
-  fs::remove(dir / "scenes" / "Level_1_1.json");
-  std::ofstream(dir / "scenes" / "Level_1_1.json") << LevelText();
-  return dir.string();
+  static test_support::LinkedAssets assets("quillory-bench-gamecore");
+  assets.Write("scenes/Level_1_1.json", LevelText());
+  return assets.path();
 }
 
 void BM_LevelLoadToFirstFrame(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "support/LinkedAssets.h"
 #include "app/GameTypes.h"
 #include "app/Modules.h"
 #include "engine/app/Harness.h"
@@ -38,11 +39,8 @@ std::string Inst(const char* prefab, const char* id, float x, float y, const std
 }
 
 std::string AssetsDir() {
+  static test_support::LinkedAssets assets("quillory-bench-level");
   static const std::string dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("quillory_bench_level_" + std::to_string(getpid()));
-    fs::create_directories(d / "scenes");
-    for (const auto& e : fs::directory_iterator(QUILLORY_ASSETS))
-      if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), d / e.path().filename());
     std::string objs = R"({"id": "universe", "name": "Universe", "components": [{"type": "Universe", "mainCamera": "@cam"}]},
 {"id": "cam", "name": "LevelCamera", "components": [{"type": "Camera", "orthographicSize": 9}]},
 {"name": "Ground", "prefab": "level/Ground", "position": [0, -3], "scale": [6, 1]})";
@@ -72,8 +70,8 @@ std::string AssetsDir() {
       const char* kind = i % 3 == 0 ? "Ball" : i % 3 == 1 ? "Box" : "Plank";
       add(Inst(kind, ("prop" + std::to_string(i)).c_str(), -8.0f + float(i % 8) * 2.1f, 3.0f + float(i / 8) * 1.3f), 1);
     }
-    std::ofstream(d / "scenes" / "Bench_Level.json") << "{\"format\": 1, \"objects\": [\n" << objs << "\n]}\n";
-    return d.string();
+    assets.Write("scenes/Bench_Level.json", "{\"format\": 1, \"objects\": [\n" + objs + "\n]}\n");
+    return assets.path();
   }();
   return dir;
 }

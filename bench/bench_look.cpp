@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     go.dir = tmp.path();
     go.assetsDir = QUILLORY_ASSETS;
     WalkGallery(go, [&](qe::Engine&, const std::string& what, const std::string& size) {
+      // Screens and the stage looks only.
+      if (!what.starts_with("screen_") && !what.starts_with("level_stage")) return;
       qe::SceneRenderer* r = qe::ActiveSceneRenderer();
       if (!r) return;
       r->RecordDrawnSprites(true);

@@ -23,6 +23,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "support/TempFolder.h"
 
 using namespace qe;
 
@@ -49,9 +50,10 @@ const b2Vec2 kGround[4] = {{-12, 30}, {-12, 0}, {12, 0}, {12, 30}};
 // The engine's world comes from a scene file, as a level's does; the raw world is built in
 // the same order with the same shapes and mass data, so both run the very same simulation.
 std::string AssetsDir() {
+  static const test_support::TempFolder folder("quillory-bench-physics");
   static const std::string dir = [] {
     namespace fs = std::filesystem;
-    const fs::path d = fs::temp_directory_path() / ("quillory_bench_physics_" + std::to_string(getpid()));
+    const fs::path d = folder.path();
     fs::create_directories(d / "scenes");
     std::ofstream f(d / "scenes" / "Pile.json");
     f << "{\"format\": 1, \"objects\": [\n";

@@ -247,8 +247,9 @@ struct View {
   const char* name;
   double aspect, sizeDelta;
 };
-// The in-level bar's buttons and countdown cover this share of the view's height at its top.
-constexpr double kHudBand = 0.12;
+// The in-level bar's buttons, star slots and countdown cover this share of the view's height at its
+// top (140 of 720 pixels).
+constexpr double kHudBand = 0.2;
 constexpr View kViews[] = {{"phone", 16.0 / 9.0, -2}, {"tablet", 4.0 / 3.0, 0}};
 
 void CheckViews(const std::string& level, Figures& fig) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <fstream>
 #include <map>
@@ -131,7 +132,8 @@ bool ParseEvent(const DataNode& e, AnimEvent& ev) {
   const DataNode a = e["arg"];
   if (a.IsNull()) return true;
   if (a.IsBool()) ev.arg = Arg::Bool(a.value().AsBool());
-  else if (a.IsInteger() && a.Integer(0, INT32_MIN, INT32_MAX) == a.value().AsNumber()) ev.arg = Arg::Int(int(a.Integer()));
+  else if (a.value().raw().is_number_integer() && a.IsInteger() && std::fabs(a.value().AsNumber()) <= 2147483647.0)
+    ev.arg = Arg::Int(int(a.Integer()));
   else if (a.IsNumber()) ev.arg = Arg::Float(float(a.Number(0, -3.4e38, 3.4e38)));
   else if (a.IsString()) ev.arg = Arg::String(a.String());
   else return a.Fault("expected true, false, a number or a string");

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/json/DataReader.h"
 #include "engine/time/WallClock.h"
@@ -78,7 +80,8 @@ bool CheckStep(const DataNode& s, Step& step) {
     if (!NonEmpty(v["object"], step.object) || !NonEmpty(v["method"], step.name)) return false;
     const DataNode a = v["arg"];
     if (a.IsBool()) step.arg = Arg::Bool(a.value().AsBool());
-    else if (a.IsInteger() && std::fabs(a.value().AsNumber()) <= 2147483647.0) step.arg = Arg::Int(int(a.Integer()));
+    else if (a.value().raw().is_number_integer() && std::fabs(a.value().AsNumber()) <= 2147483647.0)
+      step.arg = Arg::Int(int(a.Integer()));
     else if (a.IsNumber()) {
       const auto f = a.RequireNumber(-3.4e38, 3.4e38);
       if (!f) return false;
@@ -89,27 +92,40 @@ bool CheckStep(const DataNode& s, Step& step) {
   return true;
 }
 
-}  // namespace
-
-bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
-               std::string* error) {
-  const DataReader file = DataReader::FromFile(path, path);
+// Every step checked; false with `error` at the first fault.
+bool CheckSteps(const DataReader& file, std::vector<Step>& steps, std::string* error) {
   if (!file.parsed()) {
     if (error) *error = file.firstFault();
     return false;
   }
   const DataNode root = file.root();
   if (!root.IsArray()) {
-    if (error) *error = path + ": expected a JSON list of steps";
+    if (error) *error = file.label() + ": expected a JSON list of steps";
     return false;
   }
-  // Check every step before running any.
-  std::vector<Step> steps(root.Count());
+  steps.assign(root.Count(), Step{});
   for (size_t i = 0; i < steps.size(); ++i)
     if (!CheckStep(root[i].Named("step " + std::to_string(i + 1)), steps[i])) {
       if (error) *error = file.firstFault();
       return false;
     }
+  return true;
+}
+
+}  // namespace
+
+std::string CheckScriptText(const std::string& label, std::string_view text) {
+  std::vector<Step> steps;
+  std::string error;
+  CheckSteps(DataReader::FromText(label, text), steps, &error);
+  return error;
+}
+
+bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
+               std::string* error) {
+  // Check every step before running any.
+  std::vector<Step> steps;
+  if (!CheckSteps(DataReader::FromFile(path, path), steps, error)) return false;
   auto fail = [&](size_t i, const std::string& why) {
     result.ok = false;
     result.failure = "step " + std::to_string(i + 1) + " " + steps[i].text + ": " + why;

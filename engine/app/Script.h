@@ -25,5 +25,7 @@ struct ScriptResult {
 // is faulty, and then nothing runs.
 bool RunScript(Engine& engine, const std::string& path, const ScriptHooks& hooks, ScriptResult& result,
                std::string* error);
+// Checks a script's text without running it: "" or the first fault.
+std::string CheckScriptText(const std::string& label, std::string_view text);
 
 }  // namespace qe

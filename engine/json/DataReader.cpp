@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileText.h"
+
 namespace qe {
 
 namespace {
@@ -56,16 +58,14 @@ DataReader DataReader::FromText(std::string label, std::string_view text) {
 }
 
 DataReader DataReader::FromFile(std::string label, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text, why;
+  if (!ReadFileText(path, text, &why)) {
     DataReader r;
     r.file_ = std::make_shared<const std::string>(std::move(label));
-    r.Fault("cannot read the file");
+    r.Fault(why);
     return r;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return FromText(std::move(label), ss.str());
+  return FromText(std::move(label), text);
 }
 
 DataNode DataReader::root() const { return DataNode(faults_, file_, root_, ""); }

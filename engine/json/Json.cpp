@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileText.h"
+
 namespace qe {
 
 static const nlohmann::json& Null() {
@@ -31,14 +33,12 @@ JsonValue JsonValue::Adopt(nlohmann::json&& root) {
 }
 
 std::optional<JsonValue> JsonValue::ParseFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path;
+  std::string text, why;
+  if (!ReadFileText(path, text, &why)) {
+    if (error) *error = "cannot read " + path + ": " + why;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), error);
+  return Parse(text, error);
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {

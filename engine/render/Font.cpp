@@ -51,10 +51,16 @@ struct State {
   std::vector<Face> faces;
   std::map<std::pair<std::string, int>, int> faceIndex;
   std::map<std::string, Chain> chains;          // key: family|style|lang
-  std::map<std::pair<int, int>, TTF_Font*> open;  // (face, pixel size)
+  // One open font per face, set to the size last asked of it: opening a face again for every
+  // size read and parsed its file again (several milliseconds for the CJK collections).
+  struct Open {
+    TTF_Font* font = nullptr;
+    int px = 0;
+  };
+  std::map<int, Open> open;  // face -> its font
   ~State() {
     for (auto& [k, f] : open)
-      if (f) TTF_CloseFont(f);
+      if (f.font) TTF_CloseFont(f.font);
     for (Face& f : faces)
       if (f.chars) FcCharSetDestroy(f.chars);
     if (ready) {
@@ -171,16 +177,18 @@ int Pick(Chain& chain, char32_t c) {
 
 TTF_Font* FontAt(int face, int px) {
   State& st = S();
-  const auto key = std::make_pair(face, px);
-  if (auto it = st.open.find(key); it != st.open.end()) return it->second;
-  if (st.open.size() > 256) {
-    for (auto& [k, f] : st.open) TTF_CloseFont(f);
-    st.open.clear();
+  if (auto it = st.open.find(face); it != st.open.end()) {
+    State::Open& o = it->second;
+    if (o.font && o.px != px) {
+      if (TTF_SetFontSize(o.font, px) == 0) o.px = px;
+      else Log::Error("fonts: " + st.faces[size_t(face)].path + ": " + TTF_GetError());
+    }
+    return o.font;
   }
   const Face& f = st.faces[size_t(face)];
   TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
   if (!font) Log::Error("fonts: " + f.path + ": " + TTF_GetError());
-  st.open.emplace(key, font);
+  st.open.emplace(face, State::Open{font, px});
   return font;
 }
 
@@ -349,6 +357,20 @@ Layout DoLayout(const TextRequest& req) {
   }
   endPiece();
   lines.push_back(std::move(cur));
+  // Neighbouring runs of one font become one, so a line is drawn with a call per font rather
+  // than per word (the measured widths add up, the layout stays as measured).
+  for (Line& l : lines) {
+    std::vector<Run> merged;
+    for (Run& r : l.runs) {
+      if (!merged.empty() && merged.back().face == r.face) {
+        merged.back().utf8 += r.utf8;
+        merged.back().width += r.width;
+      } else {
+        merged.push_back(std::move(r));
+      }
+    }
+    l.runs = std::move(merged);
+  }
 
   const int baseAscent = TTF_FontAscent(primary), baseDescent = -TTF_FontDescent(primary);
   const int baseSkip = TTF_FontLineSkip(primary);
@@ -399,8 +421,9 @@ void WarmUpAsync() {
   JoinWarmUp();
   WarmUpThread() = std::thread([] {
     if (!Ready()) return;
-    ChainFor("", FontStyle::Normal);
-    ChainFor("", FontStyle::Bold);
+    // The default family's first fonts open here too, while the window is being made.
+    for (FontStyle style : {FontStyle::Normal, FontStyle::Bold})
+      if (Chain& c = ChainFor("", style); !c.faces.empty()) FontAt(c.faces[0], 16);
   });
 }
 
@@ -526,7 +549,7 @@ void Shutdown() {
   JoinWarmUp();
   State& st = S();
   for (auto& [k, f] : st.open)
-    if (f) TTF_CloseFont(f);
+    if (f.font) TTF_CloseFont(f.font);
   st.open.clear();
 }
 

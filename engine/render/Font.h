@@ -13,7 +13,8 @@ struct SDL_Surface;
 
 namespace qe {
 
-// Where a text sits in its box (the Unity order, so scene values read the same).
+// Where a text sits in its box: upper, middle, lower rows of left, centre, right (the order
+// scene files number them in).
 enum class TextAnchor : uint8_t {
   UpperLeft, UpperCenter, UpperRight,
   MiddleLeft, MiddleCenter, MiddleRight,

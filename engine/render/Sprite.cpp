@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -77,12 +78,7 @@ std::string Hex(uint64_t v) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  return ReadFileText(path, out);
 }
 
 void FreeSvg(Entry& e) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,79 +18,92 @@ namespace {
 
 using json = nlohmann::json;
 
-// Parses without exceptions and refuses duplicated keys (nlohmann keeps the last silently).
-bool ParseStrict(std::string_view text, json& out, std::string& error) {
-  std::vector<std::set<std::string>> keys;
-  std::vector<std::string> path;
-  std::string dup;
-  auto cb = [&](int depth, json::parse_event_t ev, json& parsed) {
-    switch (ev) {
-      case json::parse_event_t::object_start:
-        keys.emplace_back();
-        break;
-      case json::parse_event_t::key: {
-        const std::string k = parsed.get<std::string>();
-        if (path.size() < size_t(depth)) path.resize(size_t(depth));
-        if (depth >= 1) {
-          path.resize(size_t(depth));
-          path[size_t(depth) - 1] = k;
-        }
-        if (!keys.empty() && !keys.back().insert(k).second && dup.empty()) {
-          std::string where;
-          for (size_t i = 0; i + 1 < path.size(); ++i)
-            if (!path[i].empty()) where += (where.empty() ? "" : "/") + path[i];
-          dup = (where.empty() ? "-" : where) + ": " + k + ": duplicated key";
-        }
-        break;
-      }
-      case json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      default:
-        break;
+// Builds the tree as json::parse does and refuses duplicated keys (nlohmann keeps the last
+// silently). A SAX handler in front of the library's own tree builder: the parse callback this
+// replaces cost more than the parse itself.
+class StrictBuilder {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  explicit StrictBuilder(json& out) : dom_(out, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+  bool string(string_t& v) { return dom_.string(v); }
+  bool binary(binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) {
+    // One key list per open object, kept between objects so their strings are reused.
+    if (keys_.size() <= depth_) keys_.emplace_back();
+    keys_[depth_].clear();
+    if (path_.size() <= depth_) path_.emplace_back();
+    path_[depth_].clear();
+    ++depth_;
+    return dom_.start_object(n);
+  }
+  bool key(string_t& k) {
+    std::vector<std::string>& seen = keys_[depth_ - 1];
+    if (dup_.empty() && std::find(seen.begin(), seen.end(), k) != seen.end()) {
+      std::string where;
+      for (size_t i = 0; i + 1 < depth_; ++i)
+        if (!path_[i].empty()) where += (where.empty() ? "" : "/") + path_[i];
+      dup_ = (where.empty() ? "-" : where) + ": " + k + ": duplicated key";
     }
-    return true;
-  };
-  out = json::parse(text.begin(), text.end(), cb, false);
-  if (out.is_discarded()) {
-    // Find where it breaks, for the message (without exceptions).
-    struct Where : nlohmann::json_sax<json> {
-      size_t byte = 0;
-      bool null() override { return true; }
-      bool boolean(bool) override { return true; }
-      bool number_integer(number_integer_t) override { return true; }
-      bool number_unsigned(number_unsigned_t) override { return true; }
-      bool number_float(number_float_t, const string_t&) override { return true; }
-      bool string(string_t&) override { return true; }
-      bool binary(binary_t&) override { return true; }
-      bool start_object(std::size_t) override { return true; }
-      bool key(string_t&) override { return true; }
-      bool end_object() override { return true; }
-      bool start_array(std::size_t) override { return true; }
-      bool end_array() override { return true; }
-      bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-        byte = position;
-        return false;
-      }
-    } where;
-    json::sax_parse(text.begin(), text.end(), &where);
-    error = "-: -: not JSON (byte " + std::to_string(where.byte) + ")";
+    seen.push_back(k);
+    path_[depth_ - 1] = k;
+    return dom_.key(k);
+  }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+    errorByte_ = position;
+    failed_ = true;
+    return dom_.parse_error(position, token, ex);
+  }
+
+  bool failed() const { return failed_; }
+  size_t errorByte() const { return errorByte_; }
+  const std::string& duplicate() const { return dup_; }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<std::vector<std::string>> keys_;  // per open object: its keys so far
+  std::vector<std::string> path_;               // per open object: the key being read
+  size_t depth_ = 0;
+  std::string dup_;
+  bool failed_ = false;
+  size_t errorByte_ = 0;
+};
+
+// Parses without exceptions and refuses duplicated keys.
+bool ParseStrict(std::string_view text, json& out, std::string& error) {
+  StrictBuilder b(out);
+  const bool ok = json::sax_parse(text.begin(), text.end(), &b, json::input_format_t::json, true);
+  if (!ok || b.failed()) {
+    out = json(json::value_t::discarded);
+    error = "-: -: not JSON (byte " + std::to_string(b.errorByte()) + ")";
     return false;
   }
-  if (!dup.empty()) {
-    error = dup;
+  if (!b.duplicate().empty()) {
+    error = b.duplicate();
     return false;
   }
   return true;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  return ReadFileText(path, out);
 }
 
 void OffsetRefs(json& v, int offset) {
@@ -144,8 +158,10 @@ class TemplateCompiler : public CompileContext {
           err = os.str();
         }
       }
-      if (!err.empty())
-        return Fail(error, out_->objects[size_t(p.object)].path + ": " + p.label + ": " + err);
+      if (!err.empty()) {
+        const std::string label = p.label.empty() ? p.type->name + "." + std::string(p.key) : p.label;
+        return Fail(error, out_->objects[size_t(p.object)].path + ": " + label + ": " + err);
+      }
       auto& comp = out_->objects[size_t(p.object)].components[size_t(p.component)];
       bool replaced = false;
       for (auto& v : comp.values)
@@ -205,12 +221,16 @@ class TemplateCompiler : public CompileContext {
   }
 
  private:
+  // A field value waiting for every object (references may point forward). Its label for
+  // messages: `label`, or else type.key (a key of the parsed document, which outlives this).
   struct Pending {
     int object, component;
     const FieldInfo* field;
     json value;
     int scope;
     std::string label;
+    const TypeInfo* type = nullptr;
+    std::string_view key;
   };
 
   std::shared_ptr<SceneTemplate> Fail(std::string* error, const std::string& what) {
@@ -273,11 +293,12 @@ class TemplateCompiler : public CompileContext {
       t.active = o["active"].get<bool>();
     }
     auto vec = [&](const char* key, Vec2& v) {
-      if (!o.contains(key)) return true;
-      json copy = o[key];
-      std::string e = Codec<Vec2>::Compile(copy, *this);
+      auto it = o.find(key);
+      if (it == o.end()) return true;
+      const json& value = *it;
+      std::string e = codec::CompileVec2(const_cast<json&>(value));  // checks, changes nothing
       if (!e.empty()) return Error(path + ": " + key + ": " + e);
-      v = {float(copy[0].get<double>()), float(copy[1].get<double>())};
+      v = {float(value[0].get<double>()), float(value[1].get<double>())};
       return true;
     };
     if (!vec("position", t.position) || !vec("scale", t.scale)) return false;
@@ -289,18 +310,20 @@ class TemplateCompiler : public CompileContext {
     return true;
   }
 
-  bool Components(const json& list, int index) {
+  // `list` belongs to the document being compiled: field values are moved out of it.
+  bool Components(const json& constList, int index) {
+    json& list = const_cast<json&>(constList);
     const std::string path = out_->objects[size_t(index)].path;
     if (!list.is_array()) return Error(path + ": components: expected a list");
     for (size_t i = 0; i < list.size(); ++i) {
-      const json& c = list[i];
-      const std::string at = path + ": components[" + std::to_string(i) + "]";
+      json& c = list[i];
+      auto at = [&] { return path + ": components[" + std::to_string(i) + "]"; };
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        return Error(at + ": type: a component needs a \"type\"");
-      const std::string typeName = c["type"].get<std::string>();
+        return Error(at() + ": type: a component needs a \"type\"");
+      const std::string& typeName = c["type"].get_ref<const std::string&>();
       const TypeInfo* type = FindType(typeName);
-      if (!type) return Error(at + ": type: unknown component type \"" + typeName + "\"");
-      if (!type->create) return Error(at + ": type: " + typeName + " cannot be created (abstract)");
+      if (!type) return Error(at() + ": type: unknown component type \"" + typeName + "\"");
+      if (!type->create) return Error(at() + ": type: " + typeName + " cannot be created (abstract)");
       TComponent tc;
       tc.type = type;
       if (c.contains("enabled")) {
@@ -314,7 +337,7 @@ class TemplateCompiler : public CompileContext {
         if (it.key() == "type" || it.key() == "enabled") continue;
         const FieldInfo* f = type->FindField(it.key());
         if (!f) return Error(path + ": " + typeName + "." + it.key() + ": unknown field");
-        pending_.push_back({index, ci, f, it.value(), scope_, typeName + "." + it.key()});
+        pending_.push_back({index, ci, f, std::move(it.value()), scope_, {}, type, it.key()});
       }
     }
     return true;
@@ -443,7 +466,7 @@ class TemplateCompiler : public CompileContext {
     }
     const FieldInfo* f = t.components[size_t(ci)].type->FindField(fieldName);
     if (!f) return nomatch("no field " + typeName + "." + fieldName);
-    pending_.push_back({target, ci, f, value, scope_, typeName + "." + fieldName});
+    pending_.push_back({target, ci, f, value, scope_, typeName + "." + fieldName, nullptr, {}});
     return true;
   }
 
@@ -547,6 +570,7 @@ using ojson = nlohmann::ordered_json;
 ojson Canonical(const json& v, bool isComponent);
 
 ojson CanonicalObject(const json& o) {
+  if (!o.is_object()) return Canonical(o, false);  // not an object: nothing to order (the checker says why)
   static const std::vector<std::string> order = {"format", "root", "objects", "id", "prefab", "name", "tag", "layer",
                                                  "active", "position", "rotation", "scale", "set", "components",
                                                  "children"};

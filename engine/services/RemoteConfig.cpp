@@ -48,8 +48,11 @@ void RemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(Fetch
     info_.reason = FailureReason::Error;
   };
   if (url_.empty()) {
-    PostNextFrame([fail, done = std::move(done)] {
-      fail("no address in the settings");
+    // Not a fault: a build without a remote address plays on its defaults.
+    PostNextFrame([this, done = std::move(done)] {
+      Log::Info("remote config: no address in the settings; defaults in force");
+      info_.lastStatus = LastFetchStatus::Failure;
+      info_.reason = FailureReason::Error;
       if (done) done(FetchOutcome::Faulted);
     });
     return;

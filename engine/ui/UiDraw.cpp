@@ -127,6 +127,16 @@ void DrawImage(SceneRenderer& scene, const UiNode& n, Image& img, const Button* 
   if (rgba.a == 0) return;
   Rect rc = n.rect;
   const float sx = AxisScale(n.toScreen, false), sy = AxisScale(n.toScreen, true);
+  // Wholly off the screen (the far pages of a swipe strip): drawn as nothing, so its picture is
+  // not rasterised for a first frame that does not show it.
+  {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 c : {Vec2{rc.x, rc.y}, Vec2{rc.x + rc.w, rc.y}, Vec2{rc.x, rc.y + rc.h}, Vec2{rc.x + rc.w, rc.y + rc.h}}) {
+      const Vec2 p = n.toScreen.Apply(c);
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (x1 < 0 || y1 < 0 || x0 > float(scene.outputWidth()) || y0 > float(scene.outputHeight())) return;
+  }
   TextureView tex;
   if (!sprite.empty()) {
     const SpriteInfo* info = Sprites::Info(sprite.name);

@@ -15,6 +15,7 @@
 #include "engine/time/WallClock.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdsManager.h"
+#include "game/economy/RewardGUI.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -127,8 +128,28 @@ void GameManager::LoadPuzzle(int32_t level) {
 void GameManager::t_Load() {
   // Loaded beside the menu scene; the new scene's controller opens the shutter itself.
   const std::string name = LevelSceneName();
-  qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive);
+  if (!qe::SceneManager::LoadScene(name, qe::LoadSceneMode::Additive)) {
+    LevelLoadFailed(name);
+    return;
+  }
   activeScene = qe::SceneManager::GetSceneByName(name);
+}
+
+void GameManager::LevelLoadFailed(const std::string& scene) {
+  // No level controller will come to open the curtain, so this does: the player is taken back
+  // to the level selection (the main menu while there is none) with play state restored.
+  qe::Log::Error("level " + scene + " could not be loaded: " + qe::SceneManager::LastError());
+  inLevel = false;
+  activeScene = {};
+  qe::Time::SetTimeScale(timeScale > 0 ? timeScale : 1);  // the pause screen's Restart runs at 0
+  if (SoundManager* sm = SoundManager::instance.get()) sm->Pause(false);
+  for (qe::Ref<Menu> MenuManager::*in : {&MenuManager::gameMenu, &MenuManager::HUDMenu, &MenuManager::winMenu})
+    if (Menu* m = ScreenOf(in); m && m->onScene) m->Hide();
+  if (MenuManager* mm = Screens()) {
+    if (Menu* levels = mm->levelsMenu.get()) levels->Show();
+    else mm->ShowMainMenu();
+  }
+  if (Shutter* s = TheShutter()) s->Hide();
 }
 
 void GameManager::RestartLevel() {
@@ -221,6 +242,7 @@ void GameManager::SkipLevel() {
 
 void GameManager::AddOneStar() {
   if (Menu* win = ScreenOf(&MenuManager::winMenu)) win->gameObject()->SendMessage("AddStar", {}, false);
+  if (RewardGUI* popup = RewardGUI::Find()) popup->ShowAward("", star, false);
 }
 
 void GameManager::HalfMenu_Show() {
@@ -286,6 +308,13 @@ void GameManager::Describe(qe::Reflect<GameManager> r) {
   QE_METHOD(r, SetActiveScene);
   QE_METHOD(r, SkipLevel);
   QE_METHOD(r, AddOneStar);
+  QE_METHOD(r, AdsSpin);
+  QE_METHOD(r, AdsGrabRewardCoins);
+  QE_METHOD(r, AdsGrabRewardTrail);
+  QE_METHOD(r, AdsGrabRewardSpin);
+  QE_METHOD(r, AdsCoins);
+  QE_METHOD(r, AdsSkin);
+  QE_METHOD(r, AdsDiscount);
   QE_METHOD(r, HalfMenu_Show);
   QE_METHOD(r, HalfMenu_Hide);
   QE_METHOD(r, DailyPuzzleIsReady);

@@ -85,6 +85,14 @@ class GameManager : public qe::Component {
   bool shouldShowSkipLevel() const;
   void SkipLevel();
   void AddOneStar();
+  // Rewarded-advertisement gifts of the economy (the gift table binds them by name).
+  void AdsSpin();
+  void AdsGrabRewardCoins();
+  void AdsGrabRewardTrail();
+  void AdsGrabRewardSpin();
+  void AdsCoins(int32_t id);
+  void AdsSkin(int32_t id);
+  void AdsDiscount();
   void HalfMenu_Show();
   void HalfMenu_Hide();
   void DailyPuzzleIsReady();
@@ -100,5 +108,7 @@ class GameManager : public qe::Component {
   static void Describe(qe::Reflect<GameManager> r);
 
  private:
+  // A level scene that is missing or faulty: back to a working screen, nothing stranded.
+  void LevelLoadFailed(const std::string& scene);
   bool registered_ = false;
 };

@@ -14,7 +14,8 @@ void BackdropFit::LateUpdate() {
   const float viewW = viewH * float(qe::Screen::width()) * cam->viewport.w /
                       (float(qe::Screen::height()) * std::max(cam->viewport.h, 1e-6f));
   // Never smaller than drawn: the art is made to be cropped, not shrunk.
-  const float s = std::max({1.0f, viewW / width, viewH / height});
+  float s = std::max({1.0f, viewW / width, viewH / height});
+  if (s < 1.002f) s = 1;  // under a pixel at the edges: not worth the next raster size
   if (gameObject()->transform.localScale().x != s) gameObject()->transform.SetLocalScale({s, s});
 }
 

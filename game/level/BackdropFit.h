@@ -6,8 +6,8 @@
 class BackdropFit : public qe::Component {
  public:
   qe::ObjRef camera;    // the object with the camera that draws this backdrop
-  float width = 18;     // the picture's size in world units at scale 1
-  float height = 10;
+  float width = 17.77;  // the picture's size in world units at scale 1: a hair under 16:9 at
+  float height = 10;    // camera size 5, so a 1280 x 720 view rasterises it at 1280, not 1536
 
   void LateUpdate() override;
 

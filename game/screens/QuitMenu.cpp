@@ -1,6 +1,6 @@
 #include "game/screens/QuitMenu.h"
 
-#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/screens/MenuManager.h"
@@ -33,7 +33,7 @@ void QuitMenu::BT_Ok() {
     if (Menu* settings = mm->settingsMenu.get()) settings->Hide();
   Click();
   SoundManager::PlaySfx("MoveOut", 0.5f, "sound", false, 2);
-  if (qe::Engine* e = qe::Engine::Current()) e->Quit();
+  qe::Platform::Quit();  // the platform hears of it before the loop ends
 }
 
 void QuitMenu::Describe(qe::Reflect<QuitMenu> r) {

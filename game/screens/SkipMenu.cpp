@@ -1,7 +1,6 @@
 #include "game/screens/SkipMenu.h"
 
 #include "engine/core/GameObject.h"
-#include "game/ads/AdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/PlayCalls.h"

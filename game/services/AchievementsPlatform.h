@@ -1,5 +1,5 @@
 #pragma once
-// The platform's achievement and leaderboard service (Game Center, Play Games, ...), as the
+// The device platform's achievement and leaderboard service, as the
 // achievements module sees it. Answers arrive on the main thread, possibly within the call.
 #include <cstdint>
 #include <functional>

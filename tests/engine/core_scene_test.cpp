@@ -12,6 +12,7 @@
 #include "engine/scene/SceneTemplate.h"
 #include "engine/time/Routine.h"
 #include "support/CoreProbes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST(Scenes, ExplicitNullIsAValidReference) {
 }
 
 TEST(Scenes, AFaultySceneCreatesNothingAndTheGameGoesOn) {
-  const std::string dir = ::testing::TempDir() + "/faulty_assets_" + std::to_string(::getpid());
+  const test_support::TempFolder folder("quillory-faulty-assets");
+  const std::string dir = folder.path();
   std::filesystem::create_directories(dir + "/scenes");
   std::ofstream(dir + "/scenes/Broken.json") << R"({"format": 1, "objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "target": "@nobody"}]}]})";
   std::ofstream(dir + "/scenes/Fine.json") << R"({"format": 1, "objects": [{"name": "Ok", "components": [{"type": "Probe", "label": "ok"}]}]})";

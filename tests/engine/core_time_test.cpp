@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/ClipInfo.h"
@@ -129,6 +131,58 @@ TEST_F(Fixture, StoppingAndNestedRoutines) {
   EXPECT_EQ(done, 0);
   h.Step(2);  // the child ends at 0.5 s, the parent resumes the frame after
   EXPECT_EQ(done, 2);
+}
+
+// Routines that start, end and stop one another from inside their own resumes, and tweens
+// made and killed inside another tween's callbacks: the bookkeeping keeps every record where
+// the loops expect it, and the calls come in start order.
+class Chainer : public qe::Component {
+ public:
+  std::vector<std::string> log;
+  qe::RoutineId later;
+  qe::Routine Once(std::string name) {
+    log.push_back(name);
+    co_return;
+  }
+  qe::Routine Ticks(std::string name, int n) {
+    for (int i = 0; i < n; ++i) {
+      log.push_back(name + std::to_string(i));
+      co_await qe::NextFrame();
+    }
+  }
+  qe::Routine Spawner() {
+    log.push_back("spawner");
+    StartCoroutine(Once("once"));  // ends inside this resume
+    StartCoroutine(Ticks("a", 3));
+    later = StartCoroutine(Ticks("b", 3));
+    co_await qe::NextFrame();
+    log.push_back("spawner again");
+    StopCoroutine(later);  // started after it: stopped before its turn this frame
+    StartCoroutine(Once("late once"));
+  }
+};
+
+TEST_F(Fixture, RoutinesStartedEndedAndStoppedInsideResumesKeepStartOrder) {
+  qe::Register<Chainer>("Chainer");
+  auto* c = h.Find("B")->AddComponent<Chainer>();
+  c->StartCoroutine(c->Spawner());
+  h.Step(4);
+  EXPECT_EQ(c->log, (std::vector<std::string>{"spawner", "once", "a0", "b0", "spawner again", "late once", "a1", "a2"}));
+
+  int made = 0, killedDone = 0, outerDone = 0;
+  qe::Tween killed;
+  qe::GameObject* target = h.Find("B");
+  qe::Tweens::To(target, [] { return 0.0f; }, [&](float) {
+    if (made++ == 0) {
+      killed = qe::Tweens::To(target, [] { return 0.0f; }, [](float) {}, 1, 0.1f).OnComplete([&] { ++killedDone; });
+      qe::Tweens::To(target, [] { return 0.0f; }, [](float) {}, 1, 0.05f);
+    }
+    if (made == 3) killed.Kill();
+  }, 1, 0.1f).OnComplete([&] { ++outerDone; });
+  h.Step(20);
+  EXPECT_EQ(outerDone, 1);
+  EXPECT_EQ(killedDone, 0) << "killed from another tween's step: no callback";
+  EXPECT_EQ(qe::Tweens::ActiveCount(), 0);
 }
 
 TEST_F(Fixture, DelayedCallsRunOnceUnlessTheirOwnerDies) {

@@ -31,7 +31,7 @@ TEST(DataReader, RefusesTextThatIsNotJsonAndDuplicatedKeys) {
   qe::DataReader dup = qe::DataReader::FromText("f.json", R"({"a": {"k": 1, "k": 2}})");
   EXPECT_FALSE(dup.parsed());
   EXPECT_EQ(dup.firstFault(), "f.json: key \"k\" appears twice");
-  EXPECT_EQ(qe::DataReader::FromFile("g.json", "/nonexistent/g.json").firstFault(), "g.json: cannot read the file");
+  EXPECT_EQ(qe::DataReader::FromFile("g.json", "/nonexistent/g.json").firstFault(), "g.json: no such file");
 }
 
 TEST(DataReader, AnimationFilesWithWrongTypesAreRefusedNeverThrown) {

@@ -16,6 +16,7 @@
 #include "engine/app/Harness.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/time/Time.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "support/LinkedAssets.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/QuitMenu.h"
 #include "game/screens/Shutter.h"
@@ -33,22 +35,15 @@ namespace {
 
 // The shipped assets with three tiny level scenes beside the real ones.
 std::string AssetsWithTestLevels() {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("boot_assets_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "scenes");
-  const fs::path shipped(QUILLORY_ASSETS);
-  for (const auto& e : fs::directory_iterator(shipped))
-    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
-  // Only the shipped levels these stand in for stay out: writing through a link would
-  // overwrite the shipped scene.
-  const std::vector<std::string> own = {"Level_1_1.json", "Level_1_2.json", "Puzzle_3.json"};
-  for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    if (std::find(own.begin(), own.end(), e.path().filename().string()) == own.end())
-      fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-  for (const char* name : {"Level_1_1", "Level_1_2", "Puzzle_3"})
-    std::ofstream(dir / "scenes" / (std::string(name) + ".json"))
-        << R"({"format": 1, "objects": [{"name": ")" << name << R"(Root", "children": [{"name": "Ground"}]}]})";
-  return dir.string();
+  static test_support::LinkedAssets assets("quillory-boot-assets");
+  static const bool written = [] {
+    for (const std::string name : {"Level_1_1", "Level_1_2", "Puzzle_3"})
+      assets.Write("scenes/" + name + ".json",
+                   R"({"format": 1, "objects": [{"name": ")" + name + R"(Root", "children": [{"name": "Ground"}]}]})");
+    return true;
+  }();
+  (void)written;
+  return assets.path();
 }
 
 bool SceneLoaded(const char* name) { return qe::SceneManager::GetSceneByName(name).isLoaded(); }
@@ -286,9 +281,13 @@ TEST_F(GameFlow, BackKeyOpensOneQuitDialogWhoseButtonsWorkWhileTheGameIsPaused) 
   qe::Input::PressBack();
   h->Step(20);
   ASSERT_TRUE(quit->onScene);
+  qe::ScriptedPlatform device;  // the quit goes through the platform, which hears of it
+  qe::Platform::Bind(&device);
   EXPECT_TRUE(quit->gameObject()->Find("Panel/Ok")->GetComponent<qe::Button>()->Click());
+  qe::Platform::Bind(nullptr);
   EXPECT_EQ(quit->ani->GetInteger("state"), 1) << "the dialog closes as the game quits";
   EXPECT_TRUE(h->engine().quitRequested());
+  EXPECT_EQ(device.quits, 1);
 }
 
 }  // namespace

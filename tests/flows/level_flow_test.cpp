@@ -75,54 +75,68 @@ class LevelFlow : public ::testing::Test {
   Universe* u = nullptr;
 };
 
-TEST_F(LevelFlow, TheChainWinsWithAllThreeStars) {
-  Enter(1);
-  EXPECT_TRUE(game->onScene);
-  EXPECT_TRUE(On(game->item));   // the level has an item
-  EXPECT_TRUE(On(game->timer));  // and a countdown
-  EXPECT_FALSE(On(game->itemCollected));
-  EXPECT_EQ(game->timerText->text, "10");
-  // Stage 1's item picture, on the HUD and in the level.
-  EXPECT_EQ(game->sr_item->sprite.name, "level/item_stage1");
-  ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
-  EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
-  EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead
-  EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), "Level_1_1");
-  PlayChain();
-  EXPECT_TRUE(u->stateDone);
-  EXPECT_FALSE(u->canTap);
-  EXPECT_FALSE(game->onScene);
-  EXPECT_TRUE(On(win->star1));
-  EXPECT_TRUE(On(win->star2));
-  EXPECT_TRUE(On(win->star3));
-  EXPECT_EQ(win->countOfStars, 3);
-  EXPECT_LT(u->currTimer, 10);  // counting since the tap on the owl
-  EXPECT_GT(u->currTimer, 0);
-  EXPECT_EQ(game->timerText->text, std::to_string(u->currTimer));
-  EXPECT_TRUE(On(game->itemCollected));
-  EXPECT_EQ(Comp<Elephant>(*h, "Elephant")->otherAnimal->name, "Penguin");
-}
-
-TEST_F(LevelFlow, NoTimerStarOnceTheCountdownRanOut) {
-  Enter(1);
-  u->currTimer = 0;
-  PlayChain();
-  EXPECT_TRUE(On(win->star1));
-  EXPECT_TRUE(On(win->star2));
-  EXPECT_FALSE(On(win->star3));
-  EXPECT_EQ(win->countOfStars, 2);
-}
-
-TEST_F(LevelFlow, ALevelWithoutItemOrTimerGivesOneStar) {
-  Enter(2);
-  EXPECT_FALSE(On(game->item));
-  EXPECT_FALSE(On(game->timer));
-  EXPECT_EQ(u->currTimer, 1);
-  PlayChain();
-  EXPECT_TRUE(On(win->star1));
-  EXPECT_FALSE(On(win->star2));
-  EXPECT_FALSE(On(win->star3));  // the timer icon is off although currTimer is 1
-  EXPECT_FALSE(On(win->star3OnScene));
+// The chain wins every level; the stars follow what the level has and what is left of it:
+// one for the win, one for the item, one for the countdown still running.
+TEST_F(LevelFlow, TheChainWinsWithTheStarsOfTheItemAndTheCountdown) {
+  struct Case {
+    const char* what;
+    int level;
+    bool runOutTheCountdown;
+    bool item, timer;  // what the level's HUD shows
+    bool stars[3];
+    int count;
+  };
+  const Case cases[] = {
+      {"item and countdown: all three", 1, false, true, true, {true, true, true}, 3},
+      {"the countdown ran out: no timer star", 1, true, true, true, {true, true, false}, 2},
+      {"no item, no countdown: one star", 2, false, false, false, {true, false, false}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.level != 1 || c.runOutTheCountdown) {  // a fresh game for every case after the first
+      h.reset();
+      SetUp();
+    }
+    Enter(c.level);
+    EXPECT_TRUE(game->onScene);
+    EXPECT_EQ(On(game->item), c.item);
+    EXPECT_EQ(On(game->timer), c.timer);
+    EXPECT_FALSE(On(game->itemCollected));
+    if (c.timer) {
+      EXPECT_EQ(game->timerText->text, "10");
+    } else {
+      EXPECT_EQ(u->currTimer, 1);
+    }
+    if (c.item) {
+      // Stage 1's item picture, on the HUD and in the level.
+      EXPECT_EQ(game->sr_item->sprite.name, "level/item_stage1");
+      ASSERT_NE(qe::FindObjectOfType<Item>(), nullptr);
+      EXPECT_EQ(qe::FindObjectOfType<Item>()->item->sprite.name, "level/item_stage1");
+    }
+    EXPECT_FALSE(h->Find("LevelTimer"));  // the HUD shows the countdown instead
+    EXPECT_EQ(qe::SceneManager::GetActiveScene().name(), "Level_1_" + std::to_string(c.level));
+    if (c.runOutTheCountdown) u->currTimer = 0;
+    PlayChain();
+    EXPECT_TRUE(u->stateDone);
+    EXPECT_FALSE(u->canTap);
+    EXPECT_FALSE(game->onScene);
+    EXPECT_EQ(On(win->star1), c.stars[0]);
+    EXPECT_EQ(On(win->star2), c.stars[1]);
+    EXPECT_EQ(On(win->star3), c.stars[2]);  // without a countdown the icon is off although currTimer is 1
+    EXPECT_EQ(win->countOfStars, c.count);
+    if (!c.timer) {
+      EXPECT_FALSE(On(win->star3OnScene));
+    }
+    if (c.timer && !c.runOutTheCountdown) {
+      EXPECT_LT(u->currTimer, 10);  // counting since the tap on the owl
+      EXPECT_GT(u->currTimer, 0);
+      EXPECT_EQ(game->timerText->text, std::to_string(u->currTimer));
+    }
+    if (c.item) {
+      EXPECT_TRUE(On(game->itemCollected));
+    }
+    EXPECT_EQ(Comp<Elephant>(*h, "Elephant")->otherAnimal->name, "Penguin");
+  }
 }
 
 TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowTheWinScreenWithoutAPrompt) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "flows/exit_support.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ int RunGame(const std::string& args) {
 }
 
 TEST(Program, HeadlessRunsTheGivenFramesAndExitsZero) {
-  const std::string save = ::testing::TempDir() + "/program_save_" + std::to_string(::getpid());
-  EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save), 0);
-  EXPECT_TRUE(std::filesystem::exists(save + "/prefs.db"));
+  test_support::TempFolder save("quillory-program");
+  EXPECT_EQ(RunGame("--headless --frames 30 --save-dir " + save.path()), 0);
+  EXPECT_TRUE(std::filesystem::exists(save.File("prefs.db")));
 }
 
 // Drawing the coin (its SVG holds text) and a UI text, then leaving: a clean exit, no abort

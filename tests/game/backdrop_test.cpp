@@ -20,8 +20,8 @@ struct Case {
 
 TEST(Backdrop, CoversTheViewAtEveryWindowShapeAndNeverShrinks) {
   RegisterGameTypes();
-  for (const Case c : {Case{1280, 720, 1.0f}, Case{1024, 768, 1.0f}, Case{2560, 1080, 2560.0f / 1080 * 10 / 18},
-                       Case{800, 1200, 1.0f}, Case{1000, 200, 5.0f * 10 / 18}}) {
+  for (const Case c : {Case{1280, 720, 1.0f}, Case{1024, 768, 1.0f}, Case{2560, 1080, 2560.0f / 1080 * 10 / 17.77f},
+                       Case{800, 1200, 1.0f}, Case{1000, 200, 5.0f * 10 / 17.77f}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     qe::Screen::Reset();
     qe::Screen::Set(c.w, c.h, 96);

@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "support/LinkedAssets.h"
 
 namespace level_test {
 
@@ -25,31 +26,13 @@ namespace fs = std::filesystem;
 
 inline fs::path FixtureDir() { return fs::path(QUILLORY_FIXTURES) / "level"; }
 
+// The level fixture: made once per test program, removed when it ends.
 inline std::string LevelAssets() {
-  static std::string made;
-  if (!made.empty()) return made;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("level_assets_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "scenes");
-  const fs::path shipped(QUILLORY_ASSETS);
-  for (const auto& e : fs::directory_iterator(shipped))
-    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  static test_support::LinkedAssets assets("quillory-level-assets");
   // A fixture level stands in for the shipped level of the same name.
-  for (const auto& e : fs::directory_iterator(shipped / "scenes"))
-    if (!fs::exists(FixtureDir() / "scenes" / e.path().filename()))
-      fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-  for (const auto& e : fs::directory_iterator(FixtureDir() / "scenes"))
-    fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-  made = dir.string();
-  // Links only: removing the folder leaves the shipped files alone.
-  static const struct Cleanup {
-    fs::path d;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(d, ec);
-    }
-  } cleanup{dir};
-  return made;
+  static const bool linked = (assets.LinkAll(FixtureDir() / "scenes", "scenes"), true);
+  (void)linked;
+  return assets.path();
 }
 
 inline std::unique_ptr<qe::Harness> MakeHarness() {

@@ -18,6 +18,7 @@
 #include "game/screens/MenuManager.h"
 #include "game/screens/QuitMenu.h"
 #include "game/screens/Shutter.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ namespace {
 // A scene of its own: a screen that starts off, and two screens of the same name.
 TEST(MenuRegistry, OnlyScreensThatAreOnRegisterAndALaterNameReplaces) {
   RegisterGameTypes();
-  const std::string dir = ::testing::TempDir() + "/registry_assets_" + std::to_string(::getpid());
+  const test_support::TempFolder folder("quillory-registry-assets");
+  const std::string dir = folder.path();
   std::filesystem::create_directories(dir + "/scenes");
   std::ofstream(dir + "/scenes/Registry.json") << R"({"format": 1, "objects": [
     {"name": "MenuManager", "components": [{"type": "MenuManager", "settingsMenu": "@off"}]},

@@ -16,6 +16,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,8 @@ class AudioPump final : public qe::System {
 // A scratch assets folder: a scene holding one sound manager, a second scene holding another
 // one, and short clips (0.2 s effects, a 2 s loop for the snore, 1 s of music).
 fs::path MakeAssets() {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("sound_assets_" + std::to_string(::getpid()));
+  static const test_support::TempFolder folder("quillory-sound-assets");  // removed when the program ends
+  const fs::path dir = folder.path();
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "audio");
   auto tone = [&](const char* name, double seconds, double hz) {

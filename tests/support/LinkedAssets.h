@@ -46,6 +46,14 @@ class LinkedAssets {
     for (const auto& e : std::filesystem::directory_iterator(sourceFolder))
       LinkFile(e.path(), std::string(relative) + "/" + e.path().filename().string());
   }
+  // assets/relative becomes an empty real folder (whatever it linked to is left out).
+  void EmptyFolder(std::string_view relative) {
+    const std::filesystem::path dir = root() / relative;
+    Open(dir.parent_path());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);  // a link is removed, not followed
+    std::filesystem::create_directory(dir, ec);
+  }
   void Remove(std::string_view relative) {
     const std::filesystem::path file = root() / relative;
     Open(file.parent_path());

@@ -21,6 +21,8 @@
 #include "engine/audio/WavWriter.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UiSystem.h"
+#include "support/LinkedAssets.h"
+#include "support/TempFolder.h"
 #include "support/WindowTest.h"
 
 
@@ -67,22 +69,14 @@ TEST(WindowClick, ClickOnTheSandboxButtonPlaysTheSound) {
   const std::string binary = std::string(QUILLORY_BINARY_DIR) + "/quillory";
   ASSERT_TRUE(fs::exists(binary)) << binary;
 
-  std::string tmpl = (fs::temp_directory_path() / "quillory-window-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const fs::path dir = tmpl;
-  struct Cleanup {
-    fs::path d;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(d, ec);
-    }
-  } cleanup{dir};
+  test_support::TempFolder work("quillory-window");
+  ASSERT_FALSE(work.path().empty());
+  const fs::path dir = work.path();
 
   // The game's assets, with a click clip of our own so the test does not hang on generated sounds.
-  const fs::path assets = dir / "assets";
-  fs::create_directories(assets / "audio");
-  for (const auto& e : fs::directory_iterator(QUILLORY_ASSETS))
-    if (e.path().filename() != "audio") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  test_support::LinkedAssets linked("quillory-window-assets");
+  linked.EmptyFolder("audio");
+  const fs::path assets = linked.root();
   Tone tone;
   tone.seconds = 0.6;
   tone.frequency = 440;

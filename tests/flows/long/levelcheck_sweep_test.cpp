@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
+
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -15,9 +20,9 @@ struct Result {
   std::string out;
 };
 
-Result RunChecker(const std::string& args) {
+Result RunChecker(const std::string& args, const std::string& assets = QUILLORY_ASSETS) {
   const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + QUILLORY_BINARY_DIR + "/levelcheck --assets " +
-                          QUILLORY_ASSETS + " " + args + " 2>&1";
+                          assets + " " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -33,6 +38,26 @@ TEST(LevelCheckSweep, EverySolutionSurvivesSloppyTimingAndIdleLevelsWaitForThePl
   const Result r = RunChecker("--jobs 2");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("30 levels, 0 failed"), std::string::npos) << r.out;
+}
+
+// The broken fixture levels of tests/fixtures/levelcheck in place of the shipped ones: a solution
+// that never wins fails the sweep too, and only the broken levels fail.
+TEST(LevelCheckSweep, TheSweepNamesALevelWhoseSolutionFailsItsTries) {
+  test_support::TempFolder dir("levelcheck-sweep");
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path root(dir.path());
+  fs::create_directories(root / "scenes");
+  for (const auto& e : fs::directory_iterator(QUILLORY_ASSETS))
+    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), root / e.path().filename());
+  for (const auto& e : fs::directory_iterator(fs::path(QUILLORY_FIXTURES) / "levelcheck" / "scenes"))
+    fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
+  const Result r = RunChecker("--jobs 2", root.string());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("scenes/Level_9_6.json: solution: wins only 0 of 20 tries with taps moved by up to 0.15 s\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Level_9_1: ok\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("9 levels, 8 failed"), std::string::npos) << r.out;
 }
 
 TEST(LevelCheckSweep, TheReportHasALineOfFiguresPerLevel) {

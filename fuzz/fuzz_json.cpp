@@ -1,0 +1,4 @@
+// libFuzzer entry for the json target (see Targets.h).
+#include "fuzz/Targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::Json(data, size); }
