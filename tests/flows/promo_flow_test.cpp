@@ -228,6 +228,8 @@ struct BadCase {
   std::string logged;                        // part of the error line
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadPromo : public Promo, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadPromo, IconAndBannerStayHidden) {

@@ -121,6 +121,7 @@ TEST(PromoWindow, BannerAndIconTakeClicksAndAHiddenWindowGetsItsReminder) {
   const uint32_t middle = px[size_t(hgt / 2) * size_t(w) + size_t(w / 2)];
   EXPECT_NEAR(int((middle >> 16) & 0xff), 0xff, 8) << std::hex << middle;  // the banner's orange picture
   EXPECT_NEAR(int((middle >> 8) & 0xff), 0x99, 8) << std::hex << middle;
+  qe::WriteScreenshot(h->engine(), std::string(QUILLORY_BINARY_DIR) + "/promo_banner.png");
   click(h->FindAny("Canvas/CrossPromoBootUp/Banner/Close"));
   ASSERT_TRUE(wait([&] { return !boot->crossPromo->activeSelf(); }, 5)) << "the close button did not take the click";
 
@@ -132,6 +133,7 @@ TEST(PromoWindow, BannerAndIconTakeClicksAndAHiddenWindowGetsItsReminder) {
   auto* icon = qe::FindObjectOfType<CrossPromo_Icon>(true);
   ASSERT_TRUE(wait([&] { return icon->crossPromo->activeSelf(); }, 10));
   wait([] { return false; }, 1.0);  // the screen's entrance
+  qe::WriteScreenshot(h->engine(), std::string(QUILLORY_BINARY_DIR) + "/promo_win.png");
   click(h->FindAny("Canvas/WinMenu/WinPromo/PromoIcon/Icon/Plate"));
   ASSERT_TRUE(wait([&] { return !platform.openedUrls.empty(); }, 5)) << "the icon did not take the click";
   EXPECT_NE(platform.openedUrls.back().find("id=com.studio.a&referrer=utm_source%3Dcross_promo"), std::string::npos);
