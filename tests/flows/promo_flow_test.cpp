@@ -65,10 +65,15 @@ class Promo : public ::testing::Test {
 TEST_F(Promo, IconRotatesThroughTheListAndSkipsTheGameItself) {
   Serve();
   Boot();
+  LogLines log;
+  icon->verbose = true;
   ShowWin();
   // A, then B (the game itself) is passed over for C, then A again.
   ASSERT_TRUE(UntilShowing("com.studio.a"));
   EXPECT_EQ(game->Int("cross_promo_game_count"), 2);
+  EXPECT_TRUE(log.Any("[CROSSPROMO] games in promo - 3"));
+  EXPECT_TRUE(log.Any("[CROSSPROMO] Curent game to load is a"));
+  EXPECT_TRUE(log.Any("[CROSSPROMO] color - ff8800"));
   ASSERT_NE(icon->gameIcon.get(), nullptr);
   EXPECT_FALSE(icon->gameIcon->sprite.empty());
   EXPECT_NEAR(icon->buttonColor->color.r, 1.0f, 1e-3);  // frame colour "ff8800"

@@ -177,6 +177,9 @@ class Game {
     for (auto& i : HeadlessInstallers()) o.installers.push_back(i);
     h = std::make_unique<qe::Harness>(o);
     qe::Platform::Bind(&platform);
+    // The player accepted the consent dialog in an earlier run: it neither shows nor resets the
+    // banner's start count.
+    h->store().SetInt("gdpr", 1);
     for (const auto& [k, v] : options.ints) h->store().SetInt(k, v);
     EXPECT_TRUE(h->Load("Preloader"));
     EXPECT_TRUE(h->StepUntil(

@@ -84,6 +84,7 @@ TEST(PromoWindow, BannerAndIconTakeClicksAndAHiddenWindowGetsItsReminder) {
   qe::ScriptedPlatform platform;  // store pages are recorded, not opened
   qe::Platform::Bind(&platform);
   qe::Platform::SetTargetFrameRate(0);
+  h->store().SetInt("gdpr", 1);          // consent given in an earlier run
   h->store().SetInt("bootup_promo", 2);  // the third start
   ASSERT_TRUE(h->Load("Preloader"));
   auto wait = [&](const std::function<bool()>& done, double seconds) {
