@@ -15,7 +15,6 @@
 #include "engine/core/Screen.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Notifications.h"
 #include "engine/platform/WindowPlacement.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
@@ -65,8 +64,6 @@ class WindowDisplay final : public DisplaySystem {
     SetActiveSceneRenderer(scene_.get());
     platform_ = std::make_unique<SdlPlatform>();
     Platform::Bind(platform_.get());
-    notifications_ = std::make_unique<DesktopNotifications>();
-    Notifications::Bind(notifications_.get());
     ReadDisplay();
     Follow();
     NoteWindowed();
@@ -74,8 +71,6 @@ class WindowDisplay final : public DisplaySystem {
   ~WindowDisplay() override {
     SavePlacement();
     if (Platform::Get().Kind() == platform_->Kind() && &Platform::Get() == platform_.get()) Platform::Bind(nullptr);
-    if (&Notifications::Get() == notifications_.get()) Notifications::Bind(nullptr);
-    notifications_.reset();
     scene_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -273,7 +268,6 @@ class WindowDisplay final : public DisplaySystem {
   WindowPlacement windowed_;
   bool saved_ = false;
   std::unique_ptr<SdlPlatform> platform_;
-  std::unique_ptr<DesktopNotifications> notifications_;
   float dpi_ = 96;
   Applied applied_;
   bool requested_ = false;

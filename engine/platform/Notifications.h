@@ -33,21 +33,6 @@ class RecordingNotifications : public NotificationCenter {
   }
 };
 
-// The desktop: each reminder shows as a desktop notification (libnotify over the session bus)
-// at its moment, from a worker thread; CancelAll and the destructor drop whatever is still to
-// come, so nothing outlives the game. Without a session bus a reminder is one log line.
-class DesktopNotifications : public NotificationCenter {
- public:
-  DesktopNotifications();
-  ~DesktopNotifications() override;
-  void Schedule(double seconds, const std::string& title, const std::string& body) override;
-  void CancelAll() override;
-
- private:
-  struct State;
-  State* state_;
-};
-
 namespace Notifications {
 NotificationCenter& Get();
 void Bind(NotificationCenter* center);  // nullptr restores the recording stand-in
