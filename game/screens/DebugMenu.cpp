@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/services/AdNetwork.h"
 #include "engine/services/Services.h"
 #include "engine/store/PlayerPrefs.h"
@@ -47,7 +48,13 @@ void DebugMenu::BT_OpenLevels() { Progress::OpenAllProgress(); }
 void DebugMenu::BT_ClearProgress() { Progress::Clear(); }
 
 void DebugMenu::BT_Capture() {
-  for (Screener* s : qe::FindObjectsOfType<Screener>(true)) s->SetEnabled(true);
+  // The shipped scenes carry no capture component (it would own the time scale): the first
+  // press puts one on the camera that draws last.
+  std::vector<Screener*> all = qe::FindObjectsOfType<Screener>(true);
+  for (Screener* s : all) s->SetEnabled(true);
+  if (!all.empty()) return;
+  const std::vector<qe::Camera*> cameras = qe::Camera::AllCameras();
+  if (!cameras.empty()) cameras.back()->gameObject()->AddComponent<Screener>();
 }
 
 void DebugMenu::Describe(qe::Reflect<DebugMenu> r) {
