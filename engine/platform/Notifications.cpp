@@ -12,29 +12,22 @@
 
 namespace qe {
 
-std::vector<Notification> RecordingNotifications::Pending() const {
-  std::vector<Notification> out;
-  for (const Entry& e : scheduled)
-    if (!e.cancelled) out.push_back(e.n);
-  return out;
-}
-
 namespace {
 
 // Reminders wait on a thread of their own; each is shown on the session bus at its moment.
-class DesktopNotifications : public NotificationFacility {
+class DesktopNotifications : public NotificationCenter {
  public:
   explicit DesktopNotifications(std::string appName) : appName_(std::move(appName)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~DesktopNotifications() override { Shutdown(); }
 
-  void Schedule(const Notification& n) override {
-    std::lock_guard<std::mutex> lock(m_);
-    const auto delay = std::chrono::duration<double>(n.delaySeconds < 0 ? 0 : n.delaySeconds);
+  void Schedule(double seconds, const std::string& title, const std::string& body) override {
+    const auto delay = std::chrono::duration<double>(seconds < 0 ? 0 : seconds);
     // Past a few years a wait point overflows; nobody waits that long anyway.
-    if (delay > std::chrono::hours(24 * 365 * 5)) return;
-    pending_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), n});
+    if (!(delay < std::chrono::hours(24 * 365 * 5))) return;
+    std::lock_guard<std::mutex> lock(m_);
+    pending_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), title, body});
     cv_.notify_all();
   }
 
@@ -59,7 +52,7 @@ class DesktopNotifications : public NotificationFacility {
   using Clock = std::chrono::steady_clock;
   struct Item {
     Clock::time_point due;
-    Notification n;
+    std::string title, body;
   };
 
   void Run() {
@@ -75,19 +68,20 @@ class DesktopNotifications : public NotificationFacility {
       const Clock::time_point due = pending_[next].due;
       if (Clock::now() < due) {
         cv_.wait_until(lock, due);
-        continue;  // something may have changed: look again
+        continue;  // a cancel or a sooner one may have come: look again
       }
-      Notification n = std::move(pending_[next].n);
+      Item item = std::move(pending_[next]);
       pending_.erase(pending_.begin() + long(next));
       lock.unlock();
-      Show(n);
+      Show(item);
       lock.lock();
     }
+    lock.unlock();
     if (inited_) notify_uninit();
   }
 
   // On this thread only: libnotify is set up and used here alone.
-  void Show(const Notification& n) {
+  void Show(const Item& item) {
     if (!inited_) {
       if (!notify_init(appName_.c_str())) {
         Log::Error("notifications: no notification service on the session bus");
@@ -95,7 +89,7 @@ class DesktopNotifications : public NotificationFacility {
       }
       inited_ = true;
     }
-    NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), nullptr);
+    NotifyNotification* note = notify_notification_new(item.title.c_str(), item.body.c_str(), appName_.c_str());
     notify_notification_set_app_name(note, appName_.c_str());
     notify_notification_set_category(note, "reminder");
     GError* err = nullptr;
@@ -115,43 +109,43 @@ class DesktopNotifications : public NotificationFacility {
   std::thread thread_;
 };
 
-RecordingNotifications& Fallback() {
-  static RecordingNotifications r;
-  return r;
-}
-NotificationFacility* g_bound = nullptr;
-
-}  // namespace
-
 class NotificationSystem : public System {
  public:
-  explicit NotificationSystem(std::unique_ptr<NotificationFacility> f) : facility_(std::move(f)) {
-    Notifications::Bind(facility_.get());
+  explicit NotificationSystem(std::unique_ptr<NotificationCenter> c) : center_(std::move(c)) {
+    Notifications::Bind(center_.get());
   }
   ~NotificationSystem() override { OnShutdown(); }
   void OnShutdown() override {
-    if (!facility_) return;
-    facility_->Shutdown();
-    if (&Notifications::Get() == facility_.get()) Notifications::Bind(nullptr);
-    facility_.reset();
+    if (!center_) return;
+    center_->Shutdown();
+    if (&Notifications::Get() == center_.get()) Notifications::Bind(nullptr);
+    center_.reset();
   }
 
  private:
-  std::unique_ptr<NotificationFacility> facility_;
+  std::unique_ptr<NotificationCenter> center_;
 };
 
-void InstallNotifications(Engine& engine, std::unique_ptr<NotificationFacility> facility) {
-  if (engine.GetSystem<NotificationSystem>() || !facility) return;
-  engine.AddSystem(std::make_unique<NotificationSystem>(std::move(facility)));
+RecordingNotifications& StandIn() {
+  static RecordingNotifications r;
+  return r;
 }
+NotificationCenter* bound = nullptr;
 
-std::unique_ptr<NotificationFacility> MakeDesktopNotifications(std::string appName) {
+}  // namespace
+
+std::unique_ptr<NotificationCenter> MakeDesktopNotifications(std::string appName) {
   return std::make_unique<DesktopNotifications>(std::move(appName));
 }
 
+void InstallNotifications(Engine& engine, std::unique_ptr<NotificationCenter> center) {
+  if (engine.GetSystem<NotificationSystem>() || !center) return;
+  engine.AddSystem(std::make_unique<NotificationSystem>(std::move(center)));
+}
+
 namespace Notifications {
-NotificationFacility& Get() { return g_bound ? *g_bound : Fallback(); }
-void Bind(NotificationFacility* facility) { g_bound = facility; }
+NotificationCenter& Get() { return bound ? *bound : StandIn(); }
+void Bind(NotificationCenter* center) { bound = center; }
 }  // namespace Notifications
 
 }  // namespace qe
