@@ -12,22 +12,29 @@
 
 namespace qe {
 
+std::vector<Notification> RecordingNotifications::Pending() const {
+  std::vector<Notification> out;
+  for (const Entry& e : scheduled)
+    if (!e.cancelled) out.push_back(e.n);
+  return out;
+}
+
 namespace {
 
 // Reminders wait on a thread of their own; each is shown on the session bus at its moment.
-class DesktopNotifications : public NotificationCenter {
+class DesktopNotifications : public NotificationFacility {
  public:
   explicit DesktopNotifications(std::string appName) : appName_(std::move(appName)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~DesktopNotifications() override { Shutdown(); }
 
-  void Schedule(double seconds, const std::string& title, const std::string& body) override {
-    const auto delay = std::chrono::duration<double>(seconds < 0 ? 0 : seconds);
-    // Past a few years a wait point overflows; nobody waits that long anyway.
-    if (!(delay < std::chrono::hours(24 * 365 * 5))) return;
+  void Schedule(const Notification& n) override {
     std::lock_guard<std::mutex> lock(m_);
-    pending_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), title, body});
+    const auto delay = std::chrono::duration<double>(n.delaySeconds < 0 ? 0 : n.delaySeconds);
+    // Past a few years a wait point overflows; nobody waits that long anyway.
+    if (delay > std::chrono::hours(24 * 365 * 5)) return;
+    pending_.push_back({Clock::now() + std::chrono::duration_cast<Clock::duration>(delay), n});
     cv_.notify_all();
   }
 
@@ -52,7 +59,7 @@ class DesktopNotifications : public NotificationCenter {
   using Clock = std::chrono::steady_clock;
   struct Item {
     Clock::time_point due;
-    std::string title, body;
+    Notification n;
   };
 
   void Run() {
@@ -68,20 +75,19 @@ class DesktopNotifications : public NotificationCenter {
       const Clock::time_point due = pending_[next].due;
       if (Clock::now() < due) {
         cv_.wait_until(lock, due);
-        continue;  // a cancel or a sooner one may have come: look again
+        continue;  // something may have changed: look again
       }
-      Item item = std::move(pending_[next]);
+      Notification n = std::move(pending_[next].n);
       pending_.erase(pending_.begin() + long(next));
       lock.unlock();
-      Show(item);
+      Show(n);
       lock.lock();
     }
-    lock.unlock();
     if (inited_) notify_uninit();
   }
 
   // On this thread only: libnotify is set up and used here alone.
-  void Show(const Item& item) {
+  void Show(const Notification& n) {
     if (!inited_) {
       if (!notify_init(appName_.c_str())) {
         Log::Error("notifications: no notification service on the session bus");
@@ -89,7 +95,7 @@ class DesktopNotifications : public NotificationCenter {
       }
       inited_ = true;
     }
-    NotifyNotification* note = notify_notification_new(item.title.c_str(), item.body.c_str(), appName_.c_str());
+    NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), nullptr);
     notify_notification_set_app_name(note, appName_.c_str());
     notify_notification_set_category(note, "reminder");
     GError* err = nullptr;
@@ -109,43 +115,43 @@ class DesktopNotifications : public NotificationCenter {
   std::thread thread_;
 };
 
-class NotificationSystem : public System {
- public:
-  explicit NotificationSystem(std::unique_ptr<NotificationCenter> c) : center_(std::move(c)) {
-    Notifications::Bind(center_.get());
-  }
-  ~NotificationSystem() override { OnShutdown(); }
-  void OnShutdown() override {
-    if (!center_) return;
-    center_->Shutdown();
-    if (&Notifications::Get() == center_.get()) Notifications::Bind(nullptr);
-    center_.reset();
-  }
-
- private:
-  std::unique_ptr<NotificationCenter> center_;
-};
-
-RecordingNotifications& StandIn() {
+RecordingNotifications& Fallback() {
   static RecordingNotifications r;
   return r;
 }
-NotificationCenter* bound = nullptr;
+NotificationFacility* g_bound = nullptr;
 
 }  // namespace
 
-std::unique_ptr<NotificationCenter> MakeDesktopNotifications(std::string appName) {
+class NotificationSystem : public System {
+ public:
+  explicit NotificationSystem(std::unique_ptr<NotificationFacility> f) : facility_(std::move(f)) {
+    Notifications::Bind(facility_.get());
+  }
+  ~NotificationSystem() override { OnShutdown(); }
+  void OnShutdown() override {
+    if (!facility_) return;
+    facility_->Shutdown();
+    if (&Notifications::Get() == facility_.get()) Notifications::Bind(nullptr);
+    facility_.reset();
+  }
+
+ private:
+  std::unique_ptr<NotificationFacility> facility_;
+};
+
+void InstallNotifications(Engine& engine, std::unique_ptr<NotificationFacility> facility) {
+  if (engine.GetSystem<NotificationSystem>() || !facility) return;
+  engine.AddSystem(std::make_unique<NotificationSystem>(std::move(facility)));
+}
+
+std::unique_ptr<NotificationFacility> MakeDesktopNotifications(std::string appName) {
   return std::make_unique<DesktopNotifications>(std::move(appName));
 }
 
-void InstallNotifications(Engine& engine, std::unique_ptr<NotificationCenter> center) {
-  if (engine.GetSystem<NotificationSystem>() || !center) return;
-  engine.AddSystem(std::make_unique<NotificationSystem>(std::move(center)));
-}
-
 namespace Notifications {
-NotificationCenter& Get() { return bound ? *bound : StandIn(); }
-void Bind(NotificationCenter* center) { bound = center; }
+NotificationFacility& Get() { return g_bound ? *g_bound : Fallback(); }
+void Bind(NotificationFacility* facility) { g_bound = facility; }
 }  // namespace Notifications
 
 }  // namespace qe

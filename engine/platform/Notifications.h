@@ -1,61 +1,71 @@
 #pragma once
-// Local reminders: the game schedules titled notices after a delay while it goes to the
-// background and cancels them all when it comes back. Titles and bodies are plain data handed
-// to the facility, never through a shell. Unbound, a recording facility stands in (nothing
-// leaves the process); tests read what was asked.
+// Local reminders: a title and a body shown to the player after a delay, while the game is in
+// the background. Nothing goes over the network.
+//
+//   qe::Notifications::Get().Schedule({.delaySeconds = 86400, .title = t, .body = b});
+//   qe::Notifications::Get().CancelAll();
 //
 // The desktop facility shows each reminder whose moment comes while the game is minimised as a
 // desktop notification (libnotify over the session bus), from a thread of its own: the frame
-// loop may sleep while the window is hidden. Pending reminders die with the game: a desktop
-// game leaves nothing running after it quits.
-//
-//   qe::InstallNotifications(engine, qe::MakeDesktopNotifications("quillory"));
-//   qe::Notifications::Get().Schedule(86400, title, body);
+// loop may be asleep while the window is hidden. Titles and bodies go to the bus as data, never
+// through a shell. Pending reminders die with the game: a desktop game leaves nothing running
+// after it quits. Unbound, a recording facility stands in (tests read what was asked).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace qe {
 
-class Engine;
+struct Notification {
+  double delaySeconds = 0;
+  std::string title;
+  std::string body;
+  std::string icon;       // the application's icon (a sprite name), "" for none
+  std::string smallIcon;  // the facility's small icon style
+  Color smallIconColor;
+};
 
-class NotificationCenter {
+class NotificationFacility {
  public:
-  virtual ~NotificationCenter() = default;
-  virtual void Schedule(double seconds, const std::string& title, const std::string& body) = 0;
+  virtual ~NotificationFacility() = default;
+  virtual void Schedule(const Notification& n) = 0;
   virtual void CancelAll() = 0;
-  // Stops any delivery thread and drops whatever is pending (quit).
+  // Stops the delivery thread and drops whatever is pending (quit).
   virtual void Shutdown() {}
 };
 
-class RecordingNotifications : public NotificationCenter {
+// Remembers every request; delivers nothing.
+class RecordingNotifications : public NotificationFacility {
  public:
-  struct Pending {
-    double seconds;
-    std::string title, body;
+  struct Entry {
+    Notification n;
+    bool cancelled = false;
   };
-  std::vector<Pending> pending;
-  int cancels = 0;
+  std::vector<Entry> scheduled;  // in the order asked
+  int cancelAllCalls = 0;
 
-  void Schedule(double seconds, const std::string& title, const std::string& body) override {
-    pending.push_back({seconds, title, body});
-  }
+  void Schedule(const Notification& n) override { scheduled.push_back({n, false}); }
   void CancelAll() override {
-    pending.clear();
-    ++cancels;
+    ++cancelAllCalls;
+    for (Entry& e : scheduled) e.cancelled = true;
   }
+  // The requests not cancelled yet.
+  std::vector<Notification> Pending() const;
 };
 
-// libnotify on the session bus, shown under the application's name and icon. A missing bus or
-// server costs one log line at the first reminder due.
-std::unique_ptr<NotificationCenter> MakeDesktopNotifications(std::string appName);
+// libnotify on the session bus; a missing bus or server costs one log line at the first reminder.
+std::unique_ptr<NotificationFacility> MakeDesktopNotifications(std::string appName);
 
+class Engine;
 // Binds the facility for the engine's life; at shutdown whatever is pending is dropped.
-void InstallNotifications(Engine& engine, std::unique_ptr<NotificationCenter> center);
+void InstallNotifications(Engine& engine, std::unique_ptr<NotificationFacility> facility);
 
 namespace Notifications {
-NotificationCenter& Get();
-void Bind(NotificationCenter* center);  // nullptr restores the recording stand-in
+// The facility in use; unbound, a RecordingNotifications.
+NotificationFacility& Get();
+void Bind(NotificationFacility* facility);  // nullptr restores the default
 }  // namespace Notifications
 
 }  // namespace qe

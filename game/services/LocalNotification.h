@@ -1,12 +1,12 @@
 #pragma once
-// Reminders to come back: on every trip to the background, fixed reminders after their delays,
-// one per running reward timer at the moment it runs out, and one for the daily puzzle when it
-// becomes available; all of them are cancelled on return.
+// Reminders to come back: scheduled whenever the game goes to the background (fixed delays,
+// the reward timers' moments, the daily puzzle's), all cancelled when it comes back.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Text.h"
 
 class LocalNotification : public qe::Component {
  public:
@@ -15,23 +15,35 @@ class LocalNotification : public qe::Component {
     struct TimerEntry {
       int32_t time = 0;
       Unit unit = Unit::Hour;
-      std::string title, descriptions, title_ID_localised, descriptions_ID_localised;
+      std::string title;
+      std::string descriptions;
+      std::string title_ID_localised;
+      std::string descriptions_ID_localised;
       static void Describe(qe::StructReflect<TimerEntry> r);
     };
     struct CustomTimer {
-      std::string timer, title, descriptions, title_ID_localised, descriptions_ID_localised;
+      std::string timer;
+      std::string title;
+      std::string descriptions;
+      std::string title_ID_localised;
+      std::string descriptions_ID_localised;
       static void Describe(qe::StructReflect<CustomTimer> r);
     };
   };
+  using TimerEntry = TimerMap::TimerEntry;
+  using CustomTimer = TimerMap::CustomTimer;
+  using Unit = TimerMap::Unit;
 
   static qe::Ref<LocalNotification> instance;
 
   bool useLocalisation = false;
-  std::vector<TimerMap::TimerEntry> notifications;
-  std::vector<TimerMap::CustomTimer> timerNotifications;
+  std::vector<TimerEntry> notifications;
+  std::vector<CustomTimer> timerNotifications;
+  qe::Ref<qe::Text> textEnergy;
 
   void Awake() override;
   void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
 
   void ScheduleNotification(double seconds, std::string title, std::string description);
   void SetNotification();
@@ -41,9 +53,8 @@ class LocalNotification : public qe::Component {
   void OpenByNotification() {}
   void ResetAppBadgeIcon() {}
 
-  static double DelaySeconds(int32_t time, TimerMap::Unit unit);
-  static void Describe(qe::Reflect<LocalNotification> r);
+  // Delay in seconds of a fixed entry.
+  static double DelaySeconds(int32_t time, Unit unit);
 
- private:
-  std::string Text(const std::string& literal, const std::string& key) const;
+  static void Describe(qe::Reflect<LocalNotification> r);
 };
