@@ -13,6 +13,8 @@ void RegisterAdsTypes();
 void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
+void RegisterSettingsTypes();
+void RegisterEconomyTypes();
 
 void RegisterGameTypes() {
   qe::RegisterEngineTypes();
@@ -25,4 +27,6 @@ void RegisterGameTypes() {
   RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
+  RegisterSettingsTypes();
+  RegisterEconomyTypes();
 }

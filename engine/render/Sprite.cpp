@@ -432,6 +432,8 @@ std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
 void Release(std::string_view name, int bucket) {
   const SpriteInfo* info = Info(name);
   if (!info) return;
+  // An adopted picture has no file to be read again from.
+  if (info->path.empty()) return;
   const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
   if (auto it = S().rasters.find(key); it != S().rasters.end()) S().rasters.erase(it);
 }
@@ -519,6 +521,23 @@ void Clear() {
   st.entries.clear();
   st.missing.clear();
   st.rasters.clear();
+}
+
+void Adopt(const std::string& name, std::shared_ptr<const Raster> raster) {
+  State& st = S();
+  if (name.empty() || !raster || raster->width() <= 0) return;
+  auto e = std::make_unique<Entry>();
+  e->info.width = raster->width();
+  e->info.height = raster->height();
+  st.missing.erase(name);
+  st.entries[name] = std::move(e);
+  st.rasters[name + "#0"] = std::move(raster);
+}
+
+void Forget(std::string_view name) {
+  State& st = S();
+  if (auto it = st.entries.find(name); it != st.entries.end() && it->second->info.path.empty()) st.entries.erase(it);
+  if (auto it = st.rasters.find(std::string(name) + "#0"); it != st.rasters.end()) st.rasters.erase(it);
 }
 
 std::string LibrsvgVersion() {

@@ -104,6 +104,10 @@ struct Stats {
 const Stats& stats();
 // Forgets every picture (tests; a changed folder).
 void Clear();
+// A picture made at run time (a download) under a name of its own; it stays in memory until
+// Forget, since there is no file to read it again from.
+void Adopt(const std::string& name, std::shared_ptr<const Raster> raster);
+void Forget(std::string_view name);
 std::string LibrsvgVersion();
 }  // namespace Sprites
 

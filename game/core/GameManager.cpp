@@ -15,6 +15,7 @@
 #include "engine/time/WallClock.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdsManager.h"
+#include "game/economy/RewardGUI.h"
 #include "game/audio/SoundManager.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/Shutter.h"
@@ -241,6 +242,7 @@ void GameManager::SkipLevel() {
 
 void GameManager::AddOneStar() {
   if (Menu* win = ScreenOf(&MenuManager::winMenu)) win->gameObject()->SendMessage("AddStar", {}, false);
+  if (RewardGUI* popup = RewardGUI::Find()) popup->ShowAward("", star, false);
 }
 
 void GameManager::HalfMenu_Show() {
@@ -306,6 +308,13 @@ void GameManager::Describe(qe::Reflect<GameManager> r) {
   QE_METHOD(r, SetActiveScene);
   QE_METHOD(r, SkipLevel);
   QE_METHOD(r, AddOneStar);
+  QE_METHOD(r, AdsSpin);
+  QE_METHOD(r, AdsGrabRewardCoins);
+  QE_METHOD(r, AdsGrabRewardTrail);
+  QE_METHOD(r, AdsGrabRewardSpin);
+  QE_METHOD(r, AdsCoins);
+  QE_METHOD(r, AdsSkin);
+  QE_METHOD(r, AdsDiscount);
   QE_METHOD(r, HalfMenu_Show);
   QE_METHOD(r, HalfMenu_Hide);
   QE_METHOD(r, DailyPuzzleIsReady);

@@ -85,6 +85,14 @@ class GameManager : public qe::Component {
   bool shouldShowSkipLevel() const;
   void SkipLevel();
   void AddOneStar();
+  // Rewarded-advertisement gifts of the economy (the gift table binds them by name).
+  void AdsSpin();
+  void AdsGrabRewardCoins();
+  void AdsGrabRewardTrail();
+  void AdsGrabRewardSpin();
+  void AdsCoins(int32_t id);
+  void AdsSkin(int32_t id);
+  void AdsDiscount();
   void HalfMenu_Show();
   void HalfMenu_Hide();
   void DailyPuzzleIsReady();

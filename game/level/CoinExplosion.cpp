@@ -1,6 +1,7 @@
 #include "game/level/CoinExplosion.h"
 
 #include "engine/core/GameObject.h"
+#include "game/economy/Coins.h"
 #include "game/progress/Progress.h"
 
 void CoinExplosion::Small() { Credit(20, false); }
@@ -9,7 +10,7 @@ void CoinExplosion::Big() { Credit(200, true); }
 void CoinExplosion::Credit(int amount, bool big) {
   if (qe::GameObject* go = coins20.get()) go->SetActive(!big);
   if (qe::GameObject* go = coins200.get()) go->SetActive(big);
-  Progress::Coins(Progress::Coins() + amount);
+  economy::AddCoins(amount);
   // Every coin counter refreshes and blinks once the counters exist.
   const qe::TypeInfo* coins = qe::FindType("Coins");
   if (!coins) return;

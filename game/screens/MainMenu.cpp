@@ -81,7 +81,12 @@ void MainMenu::BT_Awards() {
 
 void MainMenu::BT_Score() {
   nav::Click();
-  if (SocialManager::instance) SocialManager::BT_ShowLiderboard("");
+  // Without a signed-in platform there is no board to open: the awards screen shows the stars.
+  SocialManager* social = SocialManager::instance.get();
+  if (social && social->platform() && social->platform()->IsAuthenticated())
+    SocialManager::BT_ShowLiderboard("");
+  else
+    nav::ShowScreen(&MenuManager::awardsMenu);
 }
 
 void MainMenu::BT_Facebook() {

@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/PlayerPrefs.h"
+#include "game/economy/AwardGUI.h"
+#include "game/localisation/LocalisationManager.h"
 #include "game/services/LocalAchievementsPlatform.h"
 
 qe::Ref<SocialManager> SocialManager::instance;
@@ -123,10 +125,11 @@ void SocialManager::ReportAchievemnt(std::string_view name) {
   }
 }
 
-void SocialManager::ShowAwardPopup(const AchievementEntry&) {
-  // The award pop-up goes here: AwardGUI.ShowAward(GetValue("got_award"), the entry's
-  // localised_Name text when isLocalised, else localName, and localImage). The game has no
-  // award pop-up yet, and a missing one is skipped.
+void SocialManager::ShowAwardPopup(const AchievementEntry& e) {
+  AwardGUI* popup = AwardGUI::Find();
+  if (!popup) return;
+  popup->ShowAward(LocalisationManager::GetValue("got_award"),
+                   isLocalised ? LocalisationManager::GetValue(e.localised_Name) : e.localName, e.localImage);
 }
 
 void SocialManager::ReportDelayedAchievement(std::string_view id) {

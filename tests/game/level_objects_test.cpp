@@ -316,12 +316,15 @@ TEST_F(LevelObjects, EitherFormOfTheCowTakesTheItemAndACoinAndFallsIntoADeadLine
 
     auto* line = h->Find("DeadLine")->GetComponent<DeadLine>();
     line->animals.push_back(qe::ObjRef(form));
-    const qe::Ref<Universe> before(u);
     body->SetPosition(h->Find("DeadLine")->transform.position());
-    h->Step(2);
-    // A loss restarts the level at once, so the controller may already be gone.
-    const Universe* now = before.get();
-    EXPECT_TRUE(!now || now->isLose) << "the level was neither lost nor restarted";
+    // The loss restarts the level: read the flag before the controller goes.
+    const qe::Ref<Universe> level(u);
+    bool lost = false;
+    for (int f = 0; f < 4 && level && !lost; ++f) {
+      h->Step(1);
+      lost = level && level->isLose;
+    }
+    EXPECT_TRUE(lost);
   }
 }
 

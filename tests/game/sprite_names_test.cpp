@@ -1,7 +1,11 @@
 // Every picture the shipped scenes, prefabs and animations ask for is there, and every SVG the
-// game ships loads and carries no text (words are drawn as paths).
+// game ships loads and carries no text (words are drawn as paths); animals are not cut off at
+// the edge of their picture.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,4 +116,35 @@ TEST(SpriteNames, EveryShippedSvgLoadsAndDrawsItsWordsAsPaths) {
     EXPECT_EQ(ReadText(e.path()).find("<text"), std::string::npos) << name << " has a <text> element";
   }
   EXPECT_GT(files, 150);
+}
+
+// A shape past the picture's edge is cut flat on screen (an ear, a wing tip): every animal pose
+// and stage item leaves a clear border all round.
+TEST(SpriteNames, AnimalsAndItemsStayInsideTheirPicture) {
+  SpriteFolder folder;
+  static const std::regex kWhole("^(owl|penguin|elephant|giraffe|zebra|pig|cow|item_stage)[a-z0-9_]*$");
+  const fs::path dir = fs::path(QUILLORY_ASSETS) / "sprites" / "level";
+  int checked = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string stem = e.path().stem().string();
+    if (e.path().extension() != ".svg" || !std::regex_match(stem, kWhole)) continue;
+    const std::string name = "level/" + stem;
+    const qe::SpriteInfo* info = qe::Sprites::Info(name);
+    ASSERT_NE(info, nullptr) << name;
+    auto raster = qe::Sprites::Rasterise(name, qe::Sprites::BucketFor(float(std::max(info->width, info->height))));
+    ASSERT_NE(raster, nullptr) << name;
+    SDL_Surface* s = raster->surface();
+    ASSERT_EQ(s->format->BytesPerPixel, 4);
+    const auto alpha = [&](int x, int y) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b, &a);
+      return a;
+    };
+    int touching = 0;
+    for (int x = 0; x < s->w; ++x) touching += (alpha(x, 0) > 0) + (alpha(x, s->h - 1) > 0);
+    for (int y = 0; y < s->h; ++y) touching += (alpha(0, y) > 0) + (alpha(s->w - 1, y) > 0);
+    EXPECT_EQ(touching, 0) << name << " is cut off at its edge";
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
