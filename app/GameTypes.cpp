@@ -13,6 +13,7 @@ void RegisterAdsTypes();
 void RegisterServicesTypes();
 void RegisterNavTypes();
 void RegisterLocalisationTypes();
+void RegisterSettingsTypes();
 void RegisterEconomyTypes();
 
 void RegisterGameTypes() {
@@ -26,5 +27,6 @@ void RegisterGameTypes() {
   RegisterServicesTypes();
   RegisterNavTypes();
   RegisterLocalisationTypes();
+  RegisterSettingsTypes();
   RegisterEconomyTypes();
 }

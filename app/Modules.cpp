@@ -14,6 +14,7 @@
 #include "engine/net/Web.h"
 #include "engine/services/Services.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Notifications.h"
 #include "engine/platform/Platform.h"
 
 namespace {
@@ -87,6 +88,8 @@ bool InstallModules(qe::Engine& engine, const ModuleOptions& options) {
   const qe::ServiceSettings services = qe::ServiceSettings::Load(engine.options().assetsDir + "/config/services.json");
   qe::InstallWeb(engine, qe::MakeCurlWebBackend(), services.web);
   qe::InstallServices(engine, {.settings = services, .adNetwork = nullptr});
+  // Reminders reach the desktop only from a window the player can minimise.
+  if (g_window) qe::InstallNotifications(engine, qe::MakeDesktopNotifications("quillory"));
   return true;
 }
 

@@ -38,6 +38,7 @@ std::string LevelText() {
 
 std::string Assets() {
   static test_support::LinkedAssets assets("quillory-bench-gamecore");
+  // Its own file in place of the link to the shipped level (never written through the link).
   assets.Write("scenes/Level_1_1.json", LevelText());
   return assets.path();
 }

@@ -148,7 +148,8 @@ class WebSystem : public System {
     if (request.maxBytes == 0) request.maxBytes = settings_.maxBytes;
     box_->inFlight.fetch_add(1);
     std::shared_ptr<Mailbox> box = box_;
-    auto deliver = [box, done = std::move(done)](WebResponse r) mutable {
+    auto deliver = [box, done = std::move(done), onWorker = request.onWorker](WebResponse r) mutable {
+      if (onWorker) onWorker(r);
       std::lock_guard<std::mutex> lock(box->m);
       if (!box->engine) return;
       box->engine->PostToMainThread([box, done = std::move(done), r = std::move(r)] {

@@ -32,6 +32,8 @@ struct WebSettings {
   int maxRedirects = 3;
 };
 
+struct WebResponse;
+
 struct WebRequest {
   std::string url;
   std::string method = "GET";  // GET or POST
@@ -40,6 +42,10 @@ struct WebRequest {
   // 0: the settings' limits.
   double timeoutSeconds = 0;
   size_t maxBytes = 0;
+  // Runs on the transfer's worker thread once the answer is in, before it is handed to the
+  // main thread: heavy work on the body (decoding a picture) stays off the frame loop. It may
+  // change the response (drop the body, set `decoded`, turn it into an error).
+  std::function<void(WebResponse&)> onWorker;
 };
 
 enum class WebError {
@@ -60,6 +66,7 @@ struct WebResponse {
   std::string contentType;   // as the server said, "" when it did not
   std::string message;       // what went wrong, for a log line
   std::string finalUrl;      // after allowed redirects
+  std::shared_ptr<void> decoded;  // what the request's onWorker made of the body, if anything
 
   bool ok() const { return error == WebError::None; }
 };

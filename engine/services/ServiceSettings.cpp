@@ -107,6 +107,10 @@ ServiceSettings ServiceSettings::FromText(const std::string& text, const std::st
   r.Str(rc, "url", "remoteConfig", out.remoteConfigUrl);
   r.Num(rc, "minFetchIntervalSeconds", "remoteConfig", 0, 7 * 86400.0, out.remoteConfigMinFetchIntervalSeconds);
 
+  const JsonValue cp = (*doc)["crossPromo"];
+  r.Str(cp, "url", "crossPromo", out.crossPromoUrl);
+  r.Str(cp, "storePagePrefix", "crossPromo", out.storePagePrefix);
+
   if (!r.fault.empty()) {
     Log::Error(r.fault);
     return s;

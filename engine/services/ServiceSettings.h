@@ -41,6 +41,11 @@ struct ServiceSettings {
   std::string remoteConfigUrl;
   double remoteConfigMinFetchIntervalSeconds = 3600;
 
+  // Cross-promotion: the studio's document of games ("" : no promotion) and the store page
+  // an application id is appended to.
+  std::string crossPromoUrl;
+  std::string storePagePrefix = "https://play.google.com/store/apps/details?id=";
+
   // The rewarded ad-unit id of a platform.
   const std::string& RewardedAdUnit(PlatformKind kind) const;
 

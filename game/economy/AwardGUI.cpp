@@ -5,6 +5,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/localisation/LocalisationManager.h"
 #include "game/screens/MenuManager.h"
+#include "game/screens/Shutter.h"
 
 void AwardGUI::Awake() { ani = GetComponent<qe::Animator>(); }
 
@@ -19,7 +20,7 @@ void AwardGUI::ShowAward(std::string name, std::string description, qe::SpriteRe
 }
 
 qe::Routine AwardGUI::c_ShowAward(std::string name, std::string description, qe::SpriteRef sprite) {
-  if (Showing()) {
+  if (Showing() || CurtainDown()) {
     co_await qe::WaitForSecondsRealtime(1);
     StartCoroutine(c_ShowAward(name, description, sprite));
     co_return;
@@ -36,6 +37,18 @@ qe::Routine AwardGUI::c_ShowAward(std::string name, std::string description, qe:
   SoundManager::PlaySfx("ui_award", 1.0f, "sound", false, 1);
   if (qe::Image* i = icon.get()) i->sprite = sprite;
   if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
+}
+
+bool AwardGUI::CurtainDown() {
+  MenuManager* mm = MenuManager::instance.get();
+  Shutter* s = mm ? mm->shutter.get() : nullptr;
+  return s && s->gameObject()->activeSelf();
+}
+
+void AwardGUI::Update() {
+  // A pop-up belongs to the screen it was earned on: the curtain takes it away, so it never
+  // lies over the next level's animals; waiting ones show once the curtain is up again.
+  if (Showing() && CurtainDown()) Hide();
 }
 
 void AwardGUI::Hide() {

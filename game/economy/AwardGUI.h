@@ -19,11 +19,13 @@ class AwardGUI : public qe::Component {
   qe::Ref<qe::Animator> ani;
 
   void Awake() override;
+  void Update() override;
 
   void ShowAward(std::string name, std::string description, qe::SpriteRef icon);
   qe::Routine c_ShowAward(std::string name, std::string description, qe::SpriteRef icon);
   void Hide();
   bool Showing() const;
+  static bool CurtainDown();
 
   static AwardGUI* Find();
 

@@ -4,7 +4,9 @@
 #include "game/economy/AwardGUI.h"
 #include "game/economy/AwardsMenu.h"
 #include "game/economy/Coins.h"
+#include "game/economy/ProgressRewards.h"
 #include "game/economy/RewardGUI.h"
+#include "game/economy/Trails.h"
 #include "game/economy/WheelMenu.h"
 
 void RegisterEconomyTypes() {
@@ -22,4 +24,14 @@ void RegisterEconomyTypes() {
   qe::Register<WheelMenu, Menu>("WheelMenu");
   qe::Register<WheelField>("WheelField");
   qe::Register<ButtonWheel>("ButtonWheel");
+  qe::Register<ShopMenu, Menu>("ShopMenu");
+  qe::Register<NewAccessory>("NewAccessory");
+  qe::Register<NewDiscount>("NewDiscount");
+  qe::Register<NewPlate>("NewPlate");
+  qe::Register<TrailShop>("TrailShop");
+  qe::Register<ButtonTrails>("ButtonTrails");
+  qe::Register<TrailAnimal>("TrailAnimal");
+  qe::Register<ProgressSlot>("ProgressSlot");
+  qe::Register<ProgressPlate>("ProgressPlate");
+  qe::Register<ProgressAwardMenu, Menu>("ProgressAwardMenu");
 }

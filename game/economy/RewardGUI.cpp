@@ -4,6 +4,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/localisation/LocalisationManager.h"
 #include "game/screens/MenuManager.h"
+#include "game/screens/Shutter.h"
 
 void RewardGUI::Awake() { ani = GetComponent<qe::Animator>(); }
 
@@ -17,7 +18,7 @@ void RewardGUI::ShowAward(std::string countCoins, qe::SpriteRef sprite, bool isC
 }
 
 qe::Routine RewardGUI::c_ShowAward(std::string countCoins, qe::SpriteRef sprite, bool isCoins) {
-  if (Showing()) {
+  if (Showing() || CurtainDown()) {
     // The marker is left alone here: it belongs to the reward on screen until this one shows.
     co_await qe::WaitForSecondsRealtime(1);
     StartCoroutine(c_ShowAward(countCoins, sprite, isCoins));
@@ -31,6 +32,18 @@ qe::Routine RewardGUI::c_ShowAward(std::string countCoins, qe::SpriteRef sprite,
   SoundManager::PlaySfx("reward", 1.0f, "sound", false, 1);
   if (qe::Image* i = icon.get()) i->sprite = sprite;
   if (qe::Animator* a = ani.get()) a->SetInteger("state", 1);
+}
+
+bool RewardGUI::CurtainDown() {
+  MenuManager* mm = MenuManager::instance.get();
+  Shutter* s = mm ? mm->shutter.get() : nullptr;
+  return s && s->gameObject()->activeSelf();
+}
+
+void RewardGUI::Update() {
+  // A pop-up belongs to the screen it was earned on: the curtain takes it away, so it never
+  // lies over the next level's animals; waiting ones show once the curtain is up again.
+  if (Showing() && CurtainDown()) Hide();
 }
 
 void RewardGUI::Hide() {

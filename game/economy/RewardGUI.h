@@ -21,11 +21,13 @@ class RewardGUI : public qe::Component {
   qe::Ref<qe::Animator> ani;
 
   void Awake() override;
+  void Update() override;
 
   void ShowAward(std::string countCoins, qe::SpriteRef icon, bool isCoins);
   qe::Routine c_ShowAward(std::string countCoins, qe::SpriteRef icon, bool isCoins);
   void Hide();
   bool Showing() const;
+  static bool CurtainDown();
 
   // The pop-up of the menu scene; null when there is none.
   static RewardGUI* Find();

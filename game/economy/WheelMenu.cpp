@@ -206,7 +206,8 @@ void WheelMenu::ActivateButtons() {
       case WheelSlotsMap::TypeSlot::Trail: {
         const int32_t next = Progress::PreviewNextSkin("trail");
         if (next >= 0 && size_t(next) < gm->trails.size()) {
-          Progress::UnlockNextSkin("trail");
+          // Straight to the pop-up, not through the new-trail panel: the wheel shows its own prize.
+          Progress::SetSkinNotUsed("trail", Progress::UnlockNextSkin("trail"));
           if (popup) popup->ShowAward("", gm->trails[size_t(next)].icon, false);
         } else {
           // Every trail is owned: the prize is the progress rewards' coin gift instead.

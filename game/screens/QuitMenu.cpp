@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
+#include "game/localisation/LocalisationManager.h"
 #include "game/screens/MenuManager.h"
 
 namespace {
@@ -18,7 +19,9 @@ void QuitMenu::Show() {
 }
 
 void QuitMenu::ManualUpdate() {
-  // The question is the localisation's "quit" text; without a localisation the authored one stays.
+  // Without a localisation the authored question stays.
+  if (!LocalisationManager::instance) return;
+  if (qe::Text* t = description.get()) t->text = LocalisationManager::GetValue("quit");
 }
 
 void QuitMenu::BT_Close() {

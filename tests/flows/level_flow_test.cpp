@@ -139,16 +139,22 @@ TEST_F(LevelFlow, TheChainWinsWithTheStarsOfTheItemAndTheCountdown) {
   }
 }
 
-TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowTheWinScreenWithoutAPrompt) {
+TEST_F(LevelFlow, ThreeStarsWhenTheRatingPromptIsDueShowThePromptAndItsCancelTheWinScreen) {
   for (int level = 2; level <= 17; ++level)
     qe::PlayerPrefs::SetInt("stage_1_openLevel" + std::to_string(level), 1);
   ASSERT_GE(Progress::GetAvailable(), 16);
   qe::PlayerPrefs::SetInt("dailyInfo", 1);  // past the daily puzzle's introduction, which would open over the level
   h->clock().Advance(200'000'000);  // past the prompt's two minutes
   Enter(1);
-  PlayChain();
+  ASSERT_TRUE(h->Tap("Owl"));
+  Menu* rate = mm->rateMenu.get();
+  ASSERT_NE(rate, nullptr);
+  ASSERT_TRUE(h->StepUntil([&] { return rate->onScene; }, 240));
+  EXPECT_FALSE(win->onScene);
+  EXPECT_FALSE(u->canTap);
+  ASSERT_TRUE(h->Tap("Canvas/RateMenu/Panel/Close"));
+  ASSERT_TRUE(h->StepUntil([&] { return win->onScene && !rate->gameObject()->activeSelf(); }, 120));
   EXPECT_EQ(win->countOfStars, 3);
-  EXPECT_TRUE(win->onScene);
 }
 
 TEST_F(LevelFlow, ALossRestartsTheLevelBehindTheShutter) {
