@@ -146,8 +146,12 @@ void GameManager::LevelLoadFailed(const std::string& scene) {
   for (qe::Ref<Menu> MenuManager::*in : {&MenuManager::gameMenu, &MenuManager::HUDMenu, &MenuManager::winMenu})
     if (Menu* m = ScreenOf(in); m && m->onScene) m->Hide();
   if (MenuManager* mm = Screens()) {
-    if (Menu* levels = mm->levelsMenu.get()) levels->Show();
-    else mm->ShowMainMenu();
+    if (Menu* levels = mm->levelsMenu.get()) {
+      levels->Show();
+      if (Menu* hud = ScreenOf(&MenuManager::HUDMenu)) hud->Show();  // the list's own top bar
+    } else {
+      mm->ShowMainMenu();
+    }
   }
   if (Shutter* s = TheShutter()) s->Hide();
 }

@@ -59,13 +59,14 @@ void LevelButton::BT_StartLevel() {
 }
 
 void LevelButton::t_StartLevel() {
+  // Hidden first: a level that fails to load brings the list back up.
+  nav::HideScreen(&MenuManager::HUDMenu);
+  nav::HideScreen(&MenuManager::levelsMenu);
   if (GameManager* gm = GameManager::instance.get()) {
     gm->inLevel = true;
     gm->currentLevel = numberOfLevel;
     gm->t_Load();
   }
-  nav::HideScreen(&MenuManager::HUDMenu);
-  nav::HideScreen(&MenuManager::levelsMenu);
 }
 
 void LevelButton::Describe(qe::Reflect<LevelButton> r) {

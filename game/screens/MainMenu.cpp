@@ -35,6 +35,8 @@ void MainMenu::OnRepaint() {
 }
 
 void MainMenu::StartFirstLevel() {
+  Hide();  // first: a level that fails to load brings the level list up
+  nav::PlayMusic("musicForest");
   if (GameManager* gm = GameManager::instance.get()) {
     gm->currentStage = 1;
     gm->currentLevel = 1;
@@ -42,8 +44,6 @@ void MainMenu::StartFirstLevel() {
     gm->levelType = GameManager::TypeOfGame::Level;
     gm->t_Load();
   }
-  Hide();
-  nav::PlayMusic("musicForest");
 }
 
 void MainMenu::BT_PlayGame() {

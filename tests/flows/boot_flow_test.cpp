@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "game/localisation/LocalisationManager.h"
 #include "support/LinkedAssets.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/QuitMenu.h"
@@ -288,6 +289,23 @@ TEST_F(GameFlow, BackKeyOpensOneQuitDialogWhoseButtonsWorkWhileTheGameIsPaused) 
   EXPECT_EQ(quit->ani->GetInteger("state"), 1) << "the dialog closes as the game quits";
   EXPECT_TRUE(h->engine().quitRequested());
   EXPECT_EQ(device.quits, 1);
+}
+
+TEST_F(GameFlow, TheQuitDialogAsksInThePlayersLanguageAndItsButtonsAnswerTaps) {
+  Boot();
+  LocalisationManager::SetLanguage("JA");
+  qe::Input::PressBack();
+  h->StepSeconds(0.4);
+  Menu* quit = mm->quitMenu.get();
+  ASSERT_TRUE(quit->onScene);
+  const std::string asked = h->Find("Canvas/QuitMenu/Panel/Description")->GetComponent<qe::Text>()->text;
+  EXPECT_EQ(asked, LocalisationManager::GetValue("quit"));
+  EXPECT_NE(asked, "Do you really want to quit?");
+  LocalisationManager::SetLanguage("EN");
+  ASSERT_TRUE(h->Tap("Canvas/QuitMenu/Panel/Close"));
+  h->StepSeconds(0.4);
+  EXPECT_FALSE(quit->onScene);
+  EXPECT_FALSE(h->engine().quitRequested());
 }
 
 }  // namespace

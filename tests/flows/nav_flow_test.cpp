@@ -168,6 +168,21 @@ TEST_F(NavFlow, ALevelButtonStartsItsLevelBehindTheCurtainAndAClosedOneDoesNothi
   EXPECT_FALSE(levels->onScene);
 }
 
+// Stages past the first ship no scenes yet: their level 1 brings the list back, top bar and all.
+TEST_F(NavFlow, ALevelWithoutItsSceneBringsTheLevelListBackUp) {
+  ToLevels(2);
+  ASSERT_TRUE(TapThrough("Canvas/LevelsMenu/Strip/Page0/Level1"));
+  EXPECT_FALSE(Loaded("Level_2_1"));
+  EXPECT_FALSE(gm->inLevel);
+  EXPECT_TRUE(levels->onScene);
+  EXPECT_TRUE(mm->HUDMenu->onScene);
+  EXPECT_FALSE(mm->gameMenu->onScene);
+  // The list still answers.
+  h->StepSeconds(0.6);
+  ASSERT_TRUE(TapThrough("Canvas/LevelsMenu/Back"));
+  EXPECT_TRUE(stages->onScene);
+}
+
 TEST_F(NavFlow, TheLevelArrowsStopAtTheFirstAndLastPage) {
   ToLevels(1);
   EXPECT_EQ(levels->countOfStages, 2);

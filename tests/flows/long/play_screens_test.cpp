@@ -92,7 +92,7 @@ void ExpectClearOfTheTopBar(qe::Harness& h, const std::vector<const char*>& part
   const auto overlap = [](const qe::Rect& a, const qe::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   };
-  for (const char* bar : {"Canvas/HUDMenu/Bar", "Canvas/HUDMenu/CoinBar", "Canvas/HUDMenu/Wheel"}) {
+  for (const char* bar : {"Canvas/HUDMenu/Bar", "Canvas/HUDMenu/CoinBar", "Canvas/HUDMenu/Wheel", "Canvas/HUDMenu/Trails"}) {
     qe::Rect top;
     ASSERT_TRUE(qe::Ui::ScreenRect(h.Find(bar), top)) << bar;
     for (const char* part : parts) {
@@ -113,7 +113,7 @@ TEST_P(Screens, TitlesLeaveTheTopBarClear) {
   win->Hide();
   mm->levelsMenu->Show();
   h->StepSeconds(1);
-  ExpectClearOfTheTopBar(*h, {"Canvas/LevelsMenu/Header"}, drawSize);
+  ExpectClearOfTheTopBar(*h, {"Canvas/LevelsMenu/Header", "Canvas/LevelsMenu/Left", "Canvas/LevelsMenu/Right"}, drawSize);
   mm->levelsMenu->Hide();
   mm->stageMenu->Show();
   h->StepSeconds(1);
