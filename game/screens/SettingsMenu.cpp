@@ -43,6 +43,15 @@ void SettingsMenu::BT_PrevLangugage() {
 
 void SettingsMenu::BT_Awards() {
   dialog::Click();
+  // Without a signed-in platform its view never opens: the game's own awards screen shows instead.
+  SocialManager* social = SocialManager::instance.get();
+  if (social && social->platform() && !social->platform()->IsAuthenticated())
+    if (MenuManager* mm = MenuManager::instance.get())
+      if (Menu* awards = mm->awardsMenu.get()) {
+        SocialManager::BT_ShowAchievements();  // still asks the platform to sign in
+        awards->Show();
+        return;
+      }
   SocialManager::BT_ShowAchievements();
 }
 

@@ -173,4 +173,13 @@ TEST_F(EconomyFlow, TheLeaderboardButtonShowsTheLocalBoardWhenNotSignedIn) {
   EXPECT_NE(screen->bestScore.get()->text.find("0/18"), std::string::npos) << screen->bestScore.get()->text;
 }
 
+TEST_F(EconomyFlow, TheSettingsAwardsButtonShowsTheAwardsScreenWhenNotSignedIn) {
+  ASSERT_NE(mm->settingsMenu.get(), nullptr);
+  mm->settingsMenu->Show();
+  h->StepSeconds(0.5);
+  ASSERT_TRUE(h->Tap("Canvas/SettingsMenu/Panel/Awards"));
+  h->Step(3);
+  EXPECT_TRUE(mm->awardsMenu->onScene);
+}
+
 }  // namespace
