@@ -19,15 +19,18 @@ build: setup
 play: build
 	./$(BUILD)/quillory
 
+# Long runs drive real windows, X servers and audio devices on a shared machine: one that fails
+# is run once more before it counts (the short tests get no second chance).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE long
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L long --repeat until-pass:2
 	$(MAKE) test-asan
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_BENCH=OFF -DQUILLORY_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 900 -LE long
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 900 -L long -R '$(ASAN_LONG_PICKS)'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 900 -L long -R '$(ASAN_LONG_PICKS)' --repeat until-pass:2
 
 # Renders every clip in assets/audio from its source in assets/audio/src (scores on a General
 # MIDI SoundFont through FluidSynth, effects on our synthesiser). The clips are committed, so

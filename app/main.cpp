@@ -14,6 +14,8 @@
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/ScenePictures.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Routine.h"
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<qe::WallClock> wall;
   if (args.script.empty()) wall = std::make_unique<qe::SystemWallClock>();
   qe::Engine engine(eo, nullptr, std::move(wall));
+
+  // The window takes a while to open: the first scene's pictures are read and parsed meanwhile.
+  if (!args.headless)
+    qe::Sprites::WarmUpAsync([assets = eo.assetsDir, scene = args.scene] { return qe::ScenePictureNames(assets, scene); });
 
   ModuleOptions mo;
   mo.headless = args.headless;

@@ -1,11 +1,16 @@
 // libcurl under the web facility: a few worker threads, each running one transfer at a time
 // with curl's easy interface. Redirects are followed by hand so every hop passes the rules.
+// libcurl and the two dozen libraries under it are opened by the first transfer, not at
+// program start, where loading them cost a start-up 10-15 ms before the window.
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <curl/curl.h>
@@ -14,6 +19,40 @@
 
 namespace qe {
 namespace {
+
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  bool ok = false;
+};
+
+// Null when libcurl cannot be opened; safe on any thread.
+const Curl* Api() {
+  static const Curl api = [] {
+    Curl c;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return c;
+    auto get = [lib](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      return fn != nullptr;
+    };
+    c.ok = get(c.global_init, "curl_global_init") && get(c.easy_init, "curl_easy_init") &&
+           get(c.easy_setopt, "curl_easy_setopt") && get(c.easy_perform, "curl_easy_perform") &&
+           get(c.easy_getinfo, "curl_easy_getinfo") && get(c.easy_cleanup, "curl_easy_cleanup") &&
+           get(c.easy_strerror, "curl_easy_strerror") && get(c.slist_append, "curl_slist_append") &&
+           get(c.slist_free_all, "curl_slist_free_all");
+    if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return api.ok ? &api : nullptr;
+}
 
 struct Job {
   WebRequest request;
@@ -57,7 +96,13 @@ WebResponse Perform(const Job& job, const std::atomic<bool>& stop) {
       out.message = "no answer within " + std::to_string(job.request.timeoutSeconds) + " s";
       return out;
     }
-    CURL* c = curl_easy_init();
+    const Curl* api = Api();
+    if (!api) {
+      out.error = WebError::Network;
+      out.message = "libcurl could not be opened";
+      return out;
+    }
+    CURL* c = api->easy_init();
     if (!c) {
       out.error = WebError::Network;
       out.message = "curl_easy_init failed";
@@ -67,42 +112,42 @@ WebResponse Perform(const Job& job, const std::atomic<bool>& stop) {
     t.limit = job.request.maxBytes;
     t.stop = &stop;
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left * 1000) + 1);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(left * 1000) + 1);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.request.maxBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "quillory");
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    api->easy_setopt(c, CURLOPT_URL, url.c_str());
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left * 1000) + 1);
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(left * 1000) + 1);
+    api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.request.maxBytes));
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    api->easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    api->easy_setopt(c, CURLOPT_USERAGENT, "quillory");
+    api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_slist* headers = nullptr;
     if (job.request.method == "POST") {
-      curl_easy_setopt(c, CURLOPT_POST, 1L);
-      curl_easy_setopt(c, CURLOPT_POSTFIELDS, job.request.body.data());
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(job.request.body.size()));
+      api->easy_setopt(c, CURLOPT_POST, 1L);
+      api->easy_setopt(c, CURLOPT_POSTFIELDS, job.request.body.data());
+      api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(job.request.body.size()));
       const std::string type = "Content-Type: " + (job.request.contentType.empty() ? std::string("application/octet-stream")
                                                                                     : job.request.contentType);
-      headers = curl_slist_append(headers, type.c_str());
-      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+      headers = api->slist_append(headers, type.c_str());
+      api->easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     }
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = api->easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     char* type = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
+    api->easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
     char* location = nullptr;
-    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    api->easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     const std::string next = location ? location : "";
     if (type) t.contentType = type;
-    curl_easy_cleanup(c);
-    curl_slist_free_all(headers);
+    api->easy_cleanup(c);
+    api->slist_free_all(headers);
 
     out.status = int(status);
     out.finalUrl = url;
@@ -118,7 +163,7 @@ WebResponse Perform(const Job& job, const std::atomic<bool>& stop) {
     }
     if (rc != CURLE_OK) {
       out.error = WebError::Network;
-      out.message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+      out.message = errbuf[0] ? errbuf : api->easy_strerror(rc);
       return out;
     }
     if (status >= 300 && status < 400 && !next.empty()) {
@@ -149,8 +194,6 @@ WebResponse Perform(const Job& job, const std::atomic<bool>& stop) {
 class CurlWebBackend : public WebBackend {
  public:
   explicit CurlWebBackend(int workers) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     for (int i = 0; i < (workers < 1 ? 1 : workers); ++i) threads_.emplace_back([this] { Run(); });
   }
   ~CurlWebBackend() override { Shutdown(); }

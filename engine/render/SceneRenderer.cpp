@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -151,6 +152,12 @@ TextureView SceneRenderer::TextTexture(Handle owner, const TextRequest& request,
   TextEntry& e = texts_[owner];
   e.usedFrame = stats_.frames;
   if (!e.made || !(e.request == request) || e.fontGeneration != Fonts::Generation()) {
+    if (deferTexts_) {
+      if (std::none_of(textMisses_.begin(), textMisses_.end(), [owner](const auto& m) { return m.first == owner; }))
+        textMisses_.emplace_back(owner, request);
+      if (missingGlyphs) *missingGlyphs = 0;
+      return {};
+    }
     e.fontGeneration = Fonts::Generation();
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.texture = nullptr;
@@ -280,18 +287,76 @@ void SceneRenderer::DrawFrame() {
   // New sprites (a first frame, a level's first frame) are rasterised on every core at once,
   // then the frame is drawn again with them.
   deferMisses_ = true;
+  deferTexts_ = stats_.frames == 0;
   misses_.clear();
+  textMisses_.clear();
   drawn_.clear();
   DrawPass();
   deferMisses_ = false;
-  if (!misses_.empty()) {
-    Sprites::Prefetch(misses_);
+  deferTexts_ = false;
+  if (!misses_.empty() || !textMisses_.empty()) {
+    // Text on one worker (fonts are not shared between threads), sprites on the others.
+    std::thread texts;
+    std::vector<std::unique_ptr<TextImage>> images(textMisses_.size());
+    if (!textMisses_.empty())
+      texts = std::thread([this, &images] {
+        for (size_t i = 0; i < textMisses_.size(); ++i) images[i] = Fonts::Render(textMisses_[i].second);
+      });
+    if (stats_.frames == 0 && !software_) {
+      // The GPU driver may build its drawing programs on first use (a software GL compiles
+      // them): the first frame's kinds of draw are made once, out of sight, meanwhile.
+      std::thread sprites([this] { Sprites::Prefetch(misses_); });
+      WarmUpDraws();
+      sprites.join();
+    } else {
+      Sprites::Prefetch(misses_);
+    }
+    if (texts.joinable()) texts.join();
+    for (size_t i = 0; i < textMisses_.size(); ++i) {
+      TextEntry& e = texts_[textMisses_[i].first];
+      e.fontGeneration = Fonts::Generation();
+      if (e.texture) SDL_DestroyTexture(e.texture);
+      e.texture = nullptr;
+      e.request = std::move(textMisses_[i].second);
+      e.made = true;
+      ++stats_.textRenders;
+      e.width = images[i]->width;
+      e.height = images[i]->height;
+      e.missing = images[i]->missingGlyphs;
+      if (images[i]->surface) e.texture = Upload(renderer_, images[i]->surface);
+    }
+    textMisses_.clear();
     misses_.clear();
     DrawPass();
   }
   ++stats_.frames;
   EvictTexts();
   if (stats_.frames % 60 == 0) EvictSprites();
+}
+
+void SceneRenderer::WarmUpDraws() {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+  if (!t) return;
+  const uint32_t px[4] = {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF};
+  SDL_UpdateTexture(t, nullptr, px, 8);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(t, 200, 200, 200);
+  SDL_SetTextureAlphaMod(t, 200);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const SDL_FRect one{0, 0, 2, 2}, big{0, 0, 3, 3};
+  const SDL_Vertex v[3] = {{{0, 0}, {255, 255, 255, 255}, {0, 0}},
+                           {{3, 0}, {255, 255, 255, 255}, {1, 0}},
+                           {{0, 3}, {255, 255, 255, 255}, {0, 1}}};
+  for (SDL_ScaleMode mode : {SDL_ScaleModeNearest, SDL_ScaleModeLinear}) {
+    SDL_SetTextureScaleMode(t, mode);
+    SDL_RenderCopyF(renderer_, t, nullptr, mode == SDL_ScaleModeNearest ? &one : &big);
+    SDL_RenderCopyExF(renderer_, t, nullptr, &big, 30, nullptr, SDL_FLIP_NONE);
+    SDL_RenderGeometry(renderer_, t, v, 3, nullptr, 0);
+  }
+  const SDL_FRect dot{0, 0, 1, 1};
+  SDL_RenderFillRectF(renderer_, &dot);
+  SDL_RenderFlush(renderer_);
+  SDL_DestroyTexture(t);
 }
 
 void SceneRenderer::DrawPass() {

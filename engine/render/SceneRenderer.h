@@ -128,6 +128,10 @@ class SceneRenderer {
   bool recordDrawn_ = false;
   std::vector<std::pair<std::string, int>> drawn_;
   std::vector<std::pair<std::string, int>> misses_;
+  // The first frame's texts are listed the same way and laid out beside the sprites.
+  bool deferTexts_ = false;
+  std::vector<std::pair<Handle, TextRequest>> textMisses_;
+  void WarmUpDraws();
 };
 
 // The scene renderer of the running engine's display (null headless without drawing).

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -99,15 +100,9 @@ bool ParseSvg(Entry& e, std::string& error) {
   return true;
 }
 
-bool ParseSvg(Entry& e) {
-  std::string error;
-  if (ParseSvg(e, error)) return true;
-  Log::Error(error);
-  return false;
-}
-
-bool SvgNaturalSize(Entry& e) {
-  if (!ParseSvg(e)) return false;
+// Touches only `e`; the fault goes to `error`.
+bool SvgNaturalSize(Entry& e, std::string& error) {
+  if (!ParseSvg(e, error)) return false;
   gdouble w = 0, h = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(e.svg, &w, &h) || w <= 0 || h <= 0) {
     // No absolute width/height: take the viewBox.
@@ -116,7 +111,7 @@ bool SvgNaturalSize(Entry& e) {
     RsvgRectangle box;
     rsvg_handle_get_intrinsic_dimensions(e.svg, &hasW, &lw, &hasH, &lh, &hasBox, &box);
     if (!hasBox || box.width <= 0 || box.height <= 0) {
-      Log::Error("sprite " + e.info.path + ": no size (width/height or viewBox)");
+      error = "sprite " + e.info.path + ": no size (width/height or viewBox)";
       return false;
     }
     w = box.width;
@@ -126,6 +121,50 @@ bool SvgNaturalSize(Entry& e) {
   e.info.height = std::max(1, int(std::lround(h)));
   return true;
 }
+
+bool SvgNaturalSize(Entry& e) {
+  std::string error;
+  if (SvgNaturalSize(e, error)) return true;
+  Log::Error(error);
+  return false;
+}
+
+// Pictures read and parsed on workers before anyone asks for them (a first frame's, while the
+// window is being made). Only good SVGs are kept; anything else is left for Info to find and
+// report as ever. Taken in (or dropped) by the first call that needs the sprite state.
+struct WarmUp {
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::mutex m;
+  std::string folder;
+  std::vector<std::pair<std::string, std::unique_ptr<Entry>>> ready;
+  ~WarmUp() { Stop(); }
+  void Stop() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+WarmUp& Warm() {
+  static WarmUp w;
+  return w;
+}
+
+void WarmUpOne(WarmUp& w, const std::string& name) {
+  if (!CheckAssetName(name).empty()) return;
+  auto e = std::make_unique<Entry>();
+  e->info.path = w.folder + "/" + name + ".svg";
+  e->info.vector = true;
+  std::error_code ec;
+  if (!fs::is_regular_file(e->info.path, ec) || !ReadFileText(e->info.path, e->bytes)) return;
+  e->info.contentHash = Fnv1a(e->bytes);
+  std::string error;
+  if (!SvgNaturalSize(*e, error)) return;
+  std::lock_guard<std::mutex> lock(w.m);
+  w.ready.emplace_back(name, std::move(e));
+}
+
+void TakeWarmUp();
 
 std::string CacheStem(const Entry& e) {
   return S().diskCache + "/" + Hex(e.info.contentHash ^ Fnv1a(Sprites::LibrsvgVersion()));
@@ -211,6 +250,18 @@ void WriteAtomically(const std::string& path, const std::function<bool(const std
   if (ec) fs::remove(tmp, ec);
 }
 
+void TakeWarmUp() {
+  WarmUp& w = Warm();
+  if (!w.thread.joinable()) return;
+  w.Stop();
+  State& st = S();
+  // A folder changed since (tests) makes the parsed pictures someone else's.
+  const bool same = w.folder == Sprites::Folder() && st.diskCache.empty();
+  for (auto& [name, e] : w.ready)
+    if (same && !st.entries.count(name) && !st.missing.count(name)) st.entries.emplace(name, std::move(e));
+  w.ready.clear();
+}
+
 }  // namespace
 
 namespace Sprites {
@@ -222,6 +273,7 @@ std::mutex& FolderMutex() {
 }
 
 void SetFolder(std::string folder) {
+  TakeWarmUp();
   std::lock_guard<std::mutex> lock(FolderMutex());
   if (folder != S().folder) Clear();
   S().folder = std::move(folder);
@@ -245,6 +297,7 @@ std::string Folder() {
 }
 
 void SetDiskCache(std::string folder) {
+  TakeWarmUp();
   S().diskCache = std::move(folder);
   if (!S().diskCache.empty()) {
     std::error_code ec;
@@ -257,7 +310,29 @@ void SetDiskCache(std::string folder) {
 }
 const std::string& DiskCache() { return S().diskCache; }
 
+void WarmUpAsync(std::function<std::vector<std::string>()> names) {
+  TakeWarmUp();
+  if (!S().diskCache.empty()) return;  // a cache changes how a picture is first read
+  WarmUp& w = Warm();
+  w.stop = false;
+  w.folder = Folder();
+  w.thread = std::thread([&w, names = std::move(names)] {
+    const std::vector<std::string> all = names();
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i = next++; i < all.size() && !w.stop; i = next++) WarmUpOne(w, all[i]);
+    };
+    // Parsing is most of a picture's first cost: a few workers, the window takes a core too.
+    const size_t helpers = std::min<size_t>(all.size() / 8, 3);
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+  });
+}
+
 const SpriteInfo* Info(std::string_view name) {
+  TakeWarmUp();
   State& st = S();
   if (name.empty()) return nullptr;
   if (auto it = st.entries.find(name); it != st.entries.end()) return it->second->info.width > 0 ? &it->second->info : nullptr;
@@ -364,6 +439,7 @@ void Release(std::string_view name, int bucket) {
 }
 
 void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
+  TakeWarmUp();
   State& st = S();
   // One job per picture (its SVG handle is not shared between threads), all its buckets.
   struct Job {
@@ -439,6 +515,7 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
 const Stats& stats() { return S().stats; }
 
 void Clear() {
+  TakeWarmUp();
   State& st = S();
   for (auto& [n, e] : st.entries) FreeSvg(*e);
   st.entries.clear();

@@ -7,6 +7,7 @@
 //
 // World size: 100 picture pixels are one world unit, the pivot is the centre.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,11 @@ std::string FolderFor(std::string_view assetsDir);
 // Disk cache of rasterised SVGs; empty (the default) keeps them in memory only.
 void SetDiskCache(std::string folder);
 const std::string& DiskCache();
+
+// Reads and parses the named pictures on workers from now on (names() runs there too), so
+// the first Info of each finds it ready; the first call that needs the sprite state takes
+// what is done and stops the rest. Names that are missing or faulty are left to Info.
+void WarmUpAsync(std::function<std::vector<std::string>()> names);
 
 // Null (logged once per name) when the picture is missing or unreadable.
 const SpriteInfo* Info(std::string_view name);

@@ -5,9 +5,21 @@
 #include "engine/render/WebPicture.h"
 #include "engine/store/PlayerPrefs.h"
 #include "game/core/GameManager.h"
+#include "game/screens/Menu.h"
 #include "game/services/CrossPromoSupport.h"
 
 using namespace CrossPromoSupport;
+
+namespace {
+// The banner is the menu manager's promotion screen: through its Menu, so that screen knows it is up.
+void SetShown(qe::GameObject* go, bool on) {
+  if (Menu* m = go->GetComponent<Menu>()) {
+    on ? m->Show() : m->Hide();
+    return;
+  }
+  go->SetActive(on);
+}
+}  // namespace
 
 void CrossPromo_BootUp::Verbose(const std::string& line) const {
   if (verbose) qe::Log::Info("[BOOTUPPROMO] " + line);
@@ -88,7 +100,7 @@ void CrossPromo_BootUp::DocumentArrived(const qe::JsonValue& doc) {
 void CrossPromo_BootUp::Update() {
   qe::GameObject* go = crossPromo.get();
   if (!go || closed_) return;
-  if (go->activeSelf() != nativeAdIsLoaded) go->SetActive(nativeAdIsLoaded);
+  if (go->activeSelf() != nativeAdIsLoaded) SetShown(go, nativeAdIsLoaded);
 }
 
 void CrossPromo_BootUp::OnDestroy() {
@@ -103,7 +115,7 @@ void CrossPromo_BootUp::BT_Click() {
 
 void CrossPromo_BootUp::BT_Close(qe::GameObject* go) {
   if (GameManager* gm = GameManager::instance.get()) gm->SoundClick();
-  if (go) go->SetActive(false);
+  if (go) SetShown(go, false);
   if (go == crossPromo.get()) closed_ = true;
 }
 

@@ -27,8 +27,9 @@ class Promo : public ::testing::Test {
         server.SetPicture(std::string("/") + key + "_" + kind + ".png", PictureBytes(kind[0] == 'i' ? 64 : 320, 96, 0xff336699));
   }
   using Ints = std::vector<std::pair<std::string, int>>;
-  void Boot(Ints ints = {}, std::string saveDir = "", double webTimeout = 5) {
+  void Boot(Ints ints = {}, std::string saveDir = "", double webTimeout = 5, bool consented = true) {
     Game::Options o;
+    o.consented = consented;
     o.ints = std::move(ints);
     o.saveDir = std::move(saveDir);
     o.webTimeout = webTimeout;
@@ -173,16 +174,24 @@ TEST_F(Promo, OfflinePanelPassesOverTheGameItself) {
 TEST_F(Promo, BannerCountsStartsAndComesOnTheThird) {
   Serve();
   test_support::TempFolder dir("promo-boot");
-  for (int start = 1; start <= 2; ++start) {
-    Boot({}, dir.path());
-    game->Idle(0.3);
-    EXPECT_EQ(game->Int("bootup_promo"), start);
-    game.reset();
-  }
+  // The first start asks for consent (showing the dialog sets the count back to 0) and is the
+  // first one counted; the second start counts 2.
+  Boot({}, dir.path(), 5, false);
+  ASSERT_NE(game->h->Find("Canvas/GDPRMenu"), nullptr) << "no consent dialog over the first start";
+  ASSERT_TRUE(game->h->Tap("Canvas/GDPRMenu/Panel/Ok"));
+  game->Idle(0.3);
+  EXPECT_EQ(game->Int("gdpr"), 1);
+  EXPECT_EQ(game->Int("bootup_promo"), 1);
+  game.reset();
+  Boot({}, dir.path(), 5, false);
+  EXPECT_EQ(game->h->Find("Canvas/GDPRMenu"), nullptr);
+  game->Idle(0.3);
+  EXPECT_EQ(game->Int("bootup_promo"), 2);
+  game.reset();
   EXPECT_EQ(server.Asked("/doc.json"), 0);
   EXPECT_EQ(server.Asked("/a_portrait.png"), 0);
 
-  // No consent dialog in this game holds the count back; the third start shows the banner.
+  // The third start shows the banner.
   Boot({}, dir.path());
   auto* boot = qe::FindObjectOfType<CrossPromo_BootUp>(true);
   ASSERT_NE(boot, nullptr);

@@ -156,6 +156,7 @@ class Game {
   struct Options {
     std::string saveDir;  // "" : memory store
     double webTimeout = 5;
+    bool consented = true;  // the consent dialog was answered in an earlier run
     // Store values set before the menu scene wakes (the counters of earlier runs).
     std::vector<std::pair<std::string, int>> ints;
   };
@@ -179,7 +180,7 @@ class Game {
     qe::Platform::Bind(&platform);
     // The player accepted the consent dialog in an earlier run: it neither shows nor resets the
     // banner's start count.
-    h->store().SetInt("gdpr", 1);
+    if (options.consented) h->store().SetInt("gdpr", 1);
     for (const auto& [k, v] : options.ints) h->store().SetInt(k, v);
     EXPECT_TRUE(h->Load("Preloader"));
     EXPECT_TRUE(h->StepUntil(

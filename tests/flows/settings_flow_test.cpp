@@ -70,8 +70,8 @@ class Settings : public NavFlow {
 
 TEST_F(Settings, ConsentShowsOverTheMainMenuUntilAcceptedAndResetsTheBannerCounter) {
   EXPECT_TRUE(Up(&MenuManager::edprMenu));
-  // (The start-up banner counts this start after the dialog's reset, so the counter reads 1 here.)
-  EXPECT_LE(qe::PlayerPrefs::GetInt("bootup_promo"), 1);
+  // Set back to 0 by the dialog, then this start counted by the start-up banner.
+  EXPECT_EQ(qe::PlayerPrefs::GetInt("bootup_promo"), 1);
   // Not answered: the next opening of the main menu shows it again and resets the counter again.
   qe::PlayerPrefs::SetInt("bootup_promo", 2);
   mm->edprMenu->Hide();

@@ -9,6 +9,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/ui/UiSystem.h"
 #include "flows/play_support.h"
 #include "game/screens/FinalMenu.h"
 
@@ -83,6 +84,40 @@ TEST_P(Screens, EveryStepOfALevelsRoadChangesThePicture) {
   mm->levelsMenu->Show();
   h->StepSeconds(1);
   Shot("7_levels");
+}
+
+// The top bar stays up over the win screen and the stage and level lists: their titles and
+// buttons must sit clear of it.
+void ExpectClearOfTheTopBar(qe::Harness& h, const std::vector<const char*>& parts, const std::string& shape) {
+  const auto overlap = [](const qe::Rect& a, const qe::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  for (const char* bar : {"Canvas/HUDMenu/Bar", "Canvas/HUDMenu/CoinBar", "Canvas/HUDMenu/Wheel"}) {
+    qe::Rect top;
+    ASSERT_TRUE(qe::Ui::ScreenRect(h.Find(bar), top)) << bar;
+    for (const char* part : parts) {
+      qe::Rect r;
+      ASSERT_TRUE(qe::Ui::ScreenRect(h.Find(part), r)) << part;
+      EXPECT_FALSE(overlap(top, r)) << part << " lies under " << bar << " at " << shape;
+    }
+  }
+}
+
+TEST_P(Screens, TitlesLeaveTheTopBarClear) {
+  Enter(1, 1);
+  Win();
+  UntilButtons();
+  h->StepSeconds(0.5);
+  ASSERT_TRUE(mm->HUDMenu->onScene);
+  ExpectClearOfTheTopBar(*h, {"Canvas/WinMenu/Panel/Ribbon", "Canvas/WinMenu/Panel/Buttons/Next"}, drawSize);
+  win->Hide();
+  mm->levelsMenu->Show();
+  h->StepSeconds(1);
+  ExpectClearOfTheTopBar(*h, {"Canvas/LevelsMenu/Header"}, drawSize);
+  mm->levelsMenu->Hide();
+  mm->stageMenu->Show();
+  h->StepSeconds(1);
+  ExpectClearOfTheTopBar(*h, {"Canvas/StageMenu/Header", "Canvas/StageMenu/Home"}, drawSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Screens, ::testing::Values(Shape{"1280x720", false}, Shape{"1024x768", true}),

@@ -143,8 +143,8 @@ TEST(PromoWindow, BannerAndIconTakeClicksAndAHiddenWindowGetsItsReminder) {
   LocalNotification* ln = LocalNotification::instance.get();
   ASSERT_NE(ln, nullptr);
   ln->useLocalisation = false;
-  ln->notifications = {{2, LocalNotification::Unit(9), "The elephant is waiting", "Come back and wake it", "", ""},
-                       {1, LocalNotification::Unit::Day, "Tomorrow", "", "", ""}};
+  ln->notifications = {{2, LocalNotification::TimerMap::Unit(9), "The elephant is waiting", "Come back and wake it", "", ""},
+                       {1, LocalNotification::TimerMap::Unit::Day, "Tomorrow", "", "", ""}};
   qe::windowtest::Shell("DISPLAY=" + display + " xdotool windowunmap " + window);
   ASSERT_TRUE(wait([&] { return h->engine().paused(); }, 5)) << "hiding the window did not pause the game";
   const auto hidden = std::chrono::steady_clock::now();
