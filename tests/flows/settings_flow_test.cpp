@@ -166,6 +166,8 @@ TEST_F(Settings, EveryMainMenuAndSettingsButtonReachesItsTarget) {
   EXPECT_FALSE(Named("AskMenu")->gameObject()->activeSelf());
   TapAndSettle("Canvas/SettingsMenu/Panel/Credits");
   ASSERT_TRUE(Up(&MenuManager::creditsMenu));
+  const std::string version = h->Find("Canvas/CreditsMenu/Panel/Version")->GetComponent<qe::Text>()->text;
+  EXPECT_NE(version.find("Ver. " + gm->version), std::string::npos) << version;
   TapAndSettle("Canvas/CreditsMenu/Panel/Terms");
   EXPECT_EQ(LastUrl(), links->urlTerms);
   TapAndSettle("Canvas/CreditsMenu/Panel/Privacy");

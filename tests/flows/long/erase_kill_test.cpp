@@ -52,9 +52,10 @@ void WriteOldProgress() {
     h.StepSeconds(0.4);
     h.Tap("Canvas/AskMenu/Panel/Ok");
     h.StepUntil([&] { return qe::PlayerPrefs::GetInt(Marker(0)) == 0; }, 120);
-    h.StepSeconds(1.2);
+    // Reported at once, so a kill soon after lands in the fresh store as often as in the next round.
     const char done = 1;
     if (write(report, &done, 1) != 1) _exit(3);
+    h.StepSeconds(1.2);
   }
 }
 
