@@ -11,6 +11,7 @@
 
 #include "engine/app/Harness.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
@@ -82,6 +83,37 @@ TEST_F(SpriteTest, SizesAndBuckets) {
   const int rendered = Sprites::stats().svgRendered;
   EXPECT_EQ(Sprites::Rasterise("box", 100).get(), r.get()) << "same bucket, same raster";
   EXPECT_EQ(Sprites::stats().svgRendered, rendered);
+}
+
+// Pictures parsed ahead on workers read as they would have; missing and faulty ones are still
+// reported by the first Info that asks, once.
+TEST_F(SpriteTest, WarmedUpPicturesReadAsBeforeAndFaultsAreStillReported) {
+  Write("bad", "<svg this is not");
+  std::vector<std::string> errors;
+  Log::SetSink([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  struct Unsink {
+    ~Unsink() { Log::SetSink(nullptr); }
+  } unsink;
+  Sprites::WarmUpAsync([] { return std::vector<std::string>{"box", "viewbox", "bad", "nothere", "../box"}; });
+  const SpriteInfo* box = Sprites::Info("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width, 64);
+  EXPECT_EQ(box->height, 32);
+  const SpriteInfo* view = Sprites::Info("viewbox");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->width, 50);
+  EXPECT_EQ(view->height, 100);
+  auto raster = Sprites::Rasterise("box", 64);
+  ASSERT_NE(raster, nullptr);
+  EXPECT_EQ(raster->width(), 64);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Sprites::Info("bad"), nullptr);
+  EXPECT_EQ(Sprites::Info("nothere"), nullptr);
+  EXPECT_EQ(Sprites::Info("../box"), nullptr);
+  EXPECT_EQ(Sprites::Info("bad"), nullptr);
+  EXPECT_EQ(errors.size(), 3u);
 }
 
 TEST_F(SpriteTest, DiskCacheServesALaterRunAndFollowsTheContent) {
