@@ -50,7 +50,8 @@ TEST_F(Play, AWinWithItemAndTimerStoresThreeStarsCueByCueAndTheTopBarFollows) {
   // The cues store the stars one by one; the top bar shows each.
   std::vector<std::string> seen{HudText()};
   int buttonsFrame = -1;
-  for (int f = 0; f < 200 && buttonsFrame < 0; ++f) {
+  // The buttons wait for the progress plate's slide after the entrance.
+  for (int f = 0; f < 400 && buttonsFrame < 0; ++f) {
     h->Step(1);
     if (HudText() != seen.back()) seen.push_back(HudText());
     if (On(win->buttons)) buttonsFrame = f;
@@ -84,9 +85,23 @@ TEST_F(Play, TheCuesKeepTheirOrderAndTheItemStarIsStoredAsStar3) {
   EXPECT_EQ(win->completeText->text, play::Localised("win_2"));
 }
 
-TEST_F(Play, ASkippedLevelStoresNothingOffersEveryStarAndAPaidStarIsStored) {
+TEST_F(Play, ASkippedLevelThatHasNotMovedThePlateMovesItAndOpensTheNextLevel) {
   Enter(2, 5);
   gm->SkipLevel();
+  EXPECT_TRUE(On(win->progressPlate));
+  UntilButtons();
+  for (const char* s : {"star1", "star2", "star3"}) EXPECT_EQ(Stored(s, 2, 5), 0) << s;
+  EXPECT_EQ(Stored("coins", 2, 5), 1);
+  EXPECT_EQ(Progress::CurrProgress(), 1);
+  EXPECT_EQ(Progress::LoadLevel(2, 6, "open"), 1);
+}
+
+TEST_F(Play, ASkippedLevelStoresNothingOffersEveryStarAndAPaidStarIsStored) {
+  Enter(2, 5);
+  // Already counted on the track, so only a paid star can open the next level.
+  qe::PlayerPrefs::SetInt(Key("coins", 2, 5), 1);
+  gm->SkipLevel();
+  EXPECT_FALSE(On(win->progressPlate));
   UntilButtons();
   EXPECT_EQ(win->countOfStars, 0);
   EXPECT_EQ(win->completeText->text, play::Localised("win_0"));
