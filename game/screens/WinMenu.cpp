@@ -14,8 +14,6 @@
 #include "game/screens/Shutter.h"
 #include "game/services/FacebookManager.h"
 #include "game/services/FirebaseManager.h"
-#include "game/services/FacebookManager.h"
-#include "game/services/FirebaseManager.h"
 #include "game/services/SocialManager.h"
 
 namespace {
@@ -44,23 +42,6 @@ void ReportAchievement(const char* name) {
   if (SocialManager* s = SocialManager::instance.get()) s->ReportAchievemnt(name);
 }
 }  // namespace
-
-void WinMenu::ReportFinish() {
-  GameManager* gm = play::GM();
-  if (!gm) return;
-  std::string name;
-  if (IsPuzzle()) {
-    qe::PlayerPrefs::SetInt("puzzleStatus", 2);  // solved
-    name = "Puzzle_" + std::to_string(gm->currentPuzzle);
-  } else {
-    name = std::to_string(gm->currentStage) + "_" + std::to_string(gm->currentLevel);
-  }
-  if (FacebookManager* fb = FacebookManager::instance.get()) fb->LogAchievedLevelEvent(name, float(countOfStars), "finish");
-  if (FirebaseManager* fa = FirebaseManager::instance.get()) {
-    fa->FinishLevel(name);
-    if (!IsPuzzle() && gm->currentStage == 1 && gm->currentLevel == 7) fa->TutorialFinish();
-  }
-}
 
 bool WinMenu::IsPuzzle() const {
   GameManager* gm = play::GM();

@@ -67,7 +67,6 @@ class WinMenu : public Menu {
  private:
   bool IsPuzzle() const;
   // The finished level (or puzzle) to the analytics managers; a puzzle is marked solved.
-  void ReportFinish();
   void StartAwardCheck();
   void CloseShutterThen(void (WinMenu::*step)());
 };
