@@ -123,7 +123,6 @@ void ADSCoins::ManualUpdate() {
   p->font = LocalisationManager::CurrentFont();
   if (id == 0) p->text = LocalisationManager::GetValue("getFreeCoins");
   if (id == 1) p->text = LocalisationManager::GetValue("getFreeCoins") + ": " + std::to_string(Progress::RewardedAds1Count()) + "/3";
-  if (id == 2) p->text = std::to_string(Progress::RewardedAds1Count()) + "/5";
 }
 
 void ADSCoins::BT_Buy() {

@@ -277,9 +277,11 @@ void NewDiscount::Describe(qe::Reflect<NewDiscount> r) {
   QE_METHOD(r, BT_Close);
 }
 
+// The picture is a child, so the marker itself stays on and checks again each time its screen opens.
 void NewPlate::OnEnable() {
-  const bool open = Progress::LoadLevel(stage, level, "open") == 1;
-  if (open) gameObject()->SetActive(false);
+  const bool locked = Progress::LoadLevel(stage, level, "open") != 1;
+  for (int i = 0; i < gameObject()->childCount(); ++i)
+    if (qe::GameObject* c = gameObject()->GetChild(i)) c->SetActive(locked);
 }
 
 void NewPlate::Describe(qe::Reflect<NewPlate> r) {

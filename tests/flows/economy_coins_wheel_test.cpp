@@ -99,12 +99,71 @@ TEST_F(CoinsFlow, TheCoinShopOpensFromItsButtonAndItsRowsShowTheirViews) {
   auto row = [&](int i) { return h->Find("Canvas/CoinsShopMenu/Panel/Row" + std::to_string(i))->GetComponent<ADSCoins>(); };
   EXPECT_EQ(row(0)->value.get()->text, economy::FormatCoins(gm->adsCoins[0].value));
   EXPECT_EQ(row(1)->price.get()->text, LocalisationManager::GetValue("getFreeCoins") + ": 0/3");
+  ASSERT_GE(gm->adsCoins.size(), 3u);
+  EXPECT_EQ(row(2)->value.get()->text, economy::FormatCoins(gm->adsCoins[2].value));
+  EXPECT_EQ(row(2)->icon.get()->sprite, gm->adsCoins[2].icon);
   gm->AdsCoins(1);
   gm->AdsCoins(1);
   EXPECT_EQ(row(1)->price.get()->text, LocalisationManager::GetValue("getFreeCoins") + ": 2/3");
   ASSERT_TRUE(h->Tap("Canvas/CoinsShopMenu/Panel/Close"));
   h->Step(2);
   EXPECT_FALSE(shop->onScene);
+}
+
+// A level coin's burst: the counter pulses at once, and the flying coin refreshes it again when it
+// lands (a balance changed meanwhile shows then), then goes away.
+TEST_F(CoinsFlow, ALevelCoinPulsesTheCounterAndFliesACoinThatRefreshesIt) {
+  ShowHud();
+  qe::Animator* pulse = h->Find("Canvas/HUDMenu/CoinBar/Count")->GetComponent<qe::Animator>();
+  ASSERT_NE(pulse, nullptr);
+  const qe::TypeInfo* fx = qe::FindType("FxUICoin");
+  ASSERT_NE(fx, nullptr);
+  const std::pair<const char*, bool> cases[] = {{"Big", true}, {"Small", false}};
+  for (const auto& [message, big] : cases) {
+    Progress::Coins(0);
+    economy::RefreshCoins();
+    qe::GameObject* burst = qe::InstantiatePrefab("level/CoinExplosion", {0, 0}, 0);
+    ASSERT_NE(burst, nullptr);
+    burst->SendMessage(message);
+    h->Step(2);
+    EXPECT_EQ(Counter(), big ? "200" : "20") << message;
+    EXPECT_TRUE(pulse->IsInState("Blink")) << message;
+    const std::vector<qe::Component*> flying = qe::FindObjectsOfType(fx);
+    ASSERT_EQ(flying.size(), 1u) << message;
+    EXPECT_EQ(static_cast<FxUICoin*>(flying[0])->isBig, big) << message;
+    Progress::Coins(777);  // no refresh asked: only the landing coin shows it
+    h->StepSeconds(0.7);
+    EXPECT_EQ(Counter(), "777") << message;
+    EXPECT_TRUE(pulse->IsInState("Idle")) << message;
+    qe::Destroy(burst);
+    h->StepSeconds(1.2);
+    EXPECT_TRUE(qe::FindObjectsOfType(fx).empty()) << message;
+  }
+}
+
+// Each stage plate carries a "new" badge until the stage's second level opens, checked again
+// every time the screen opens.
+TEST_F(CoinsFlow, AStageBadgeShowsUntilItsSecondLevelOpens) {
+  Menu* stages = mm->stageMenu.get();
+  ASSERT_NE(stages, nullptr);
+  auto badge = [&](int s) {
+    return h->Find("Canvas/StageMenu/Strip/Page" + std::to_string(s - 1) + "/Stage" + std::to_string(s) + "/NewPlate/Badge");
+  };
+  stages->Show();
+  h->StepSeconds(1);
+  qe::GameObject* badges[7] = {};
+  for (int s = 1; s <= 6; ++s) {
+    ASSERT_NE(badges[s] = badge(s), nullptr) << s;
+    EXPECT_TRUE(badges[s]->activeSelf()) << s;
+  }
+  stages->Hide();
+  h->StepSeconds(1);
+  Progress::SaveLevel(2, 1, 1, 1, 0, 0, 10, 0);
+  stages->Show();
+  h->StepSeconds(1);
+  EXPECT_TRUE(badges[1]->activeSelf());
+  EXPECT_FALSE(badges[2]->activeSelf());
+  EXPECT_TRUE(badges[3]->activeSelf());
 }
 
 TEST_F(CoinsFlow, ASkinCountViewShowsTheCountOverFiveEvenAfterTheLastTrail) {
