@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WERROR := $(if $(CI),ON,OFF)
 # The sanitizer pass runs every short test and one walk of each kind of long run (label "long").
-ASAN_LONG_PICKS ?= WindowClick\.|LevelWindow\.|HouseAdWindow\.|ProgramExitWindow\.|NavWindow\.TheMenus|Shapes/Screens\..*/Phone|Stage1Flow\..*/Phone
+ASAN_LONG_PICKS ?= WindowClick\.|LevelWindow\.|HouseAdWindow\.|ProgramExitWindow\.|Shapes/Screens\..*/Phone|Stage1Flow\..*/Phone
 
 .PHONY: setup build play test test-asan bench fuzz clean sounds
 

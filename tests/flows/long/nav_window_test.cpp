@@ -127,7 +127,9 @@ void Walk(const std::string& lang) {
     std::string file = dir.path() + "/" + name + ".png";
     for (char& c : file)
       if (c == ' ') c = '_';
-    Shell(disp + " import -window " + window + " " + file + " 2>/dev/null");
+    // import can wait for ever on a window it cannot grab yet: bounded, and tried once more.
+    for (int attempt = 0; attempt < 2 && !std::filesystem::exists(file); ++attempt)
+      Shell(disp + " timeout 20 import -window " + window + " " + file + " 2>/dev/null");
     return file;
   };
   std::string previous = shot("0 main menu");
