@@ -1,7 +1,9 @@
 #include "game/economy/Coins.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "game/ads/AdsManager.h"
@@ -13,6 +15,23 @@
 #include "game/services/FirebaseManager.h"
 
 namespace economy {
+
+void ReportVisitFrom(const char* screen, bool fromShops) {
+  MenuManager* mm = MenuManager::instance.get();
+  FirebaseManager* fm = FirebaseManager::instance.get();
+  if (!mm || !fm) return;
+  const std::pair<const char*, qe::Ref<Menu> MenuManager::*> from[] = {{"WinMenu", &MenuManager::winMenu},
+                                                                       {"LevelsMenu", &MenuManager::levelsMenu},
+                                                                       {"StageMenu", &MenuManager::stageMenu},
+                                                                       {"WheelMenu", &MenuManager::wheelMenu},
+                                                                       {"TrailMenu", &MenuManager::trailMenu}};
+  const size_t count = fromShops ? std::size(from) : 3;
+  for (size_t i = 0; i < count; ++i)
+    if (Menu* m = (mm->*from[i].second).get(); m && m->onScene) {
+      fm->ReportScreenVisit(screen, from[i].first);
+      return;
+    }
+}
 
 std::string FormatCoins(int64_t value) {
   if (value == 0) return "";
@@ -86,19 +105,7 @@ void CoinsShopMenu::Show() {
   Menu::Show();
   if (qe::GameObject* a = ads.get()) a->SetActive(false);
   SoundManager::PlaySfx("MoveIn", 0.3f, "sound", false, 2);
-  MenuManager* mm = MenuManager::instance.get();
-  FirebaseManager* fm = FirebaseManager::instance.get();
-  if (!mm || !fm) return;
-  const std::pair<const char*, qe::Ref<Menu> MenuManager::*> from[] = {{"WinMenu", &MenuManager::winMenu},
-                                                                       {"LevelsMenu", &MenuManager::levelsMenu},
-                                                                       {"StageMenu", &MenuManager::stageMenu},
-                                                                       {"WheelMenu", &MenuManager::wheelMenu},
-                                                                       {"TrailMenu", &MenuManager::trailMenu}};
-  for (const auto& [name, field] : from)
-    if (Menu* m = (mm->*field).get(); m && m->onScene) {
-      fm->ReportScreenVisit("CoinsShop", name);
-      return;
-    }
+  economy::ReportVisitFrom("CoinsShop", true);
 }
 
 void CoinsShopMenu::BT_Close() {

@@ -18,6 +18,9 @@ void AddCoins(int64_t delta);
 // Every coin counter, skin shop and coin-shop row that exists shows the stored state again.
 void RefreshCoins();
 void RefreshShops();
+// Reports that `screen` was opened, from the first screen of the win, level, stage screens (and,
+// with `fromShops`, the wheel and the trail shop) that is up; nothing when none is.
+void ReportVisitFrom(const char* screen, bool fromShops = false);
 }  // namespace economy
 
 class Coins : public qe::Component {

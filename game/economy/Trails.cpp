@@ -51,16 +51,7 @@ void RefreshButtons() {
 void ShopMenu::Show() {
   Menu::Show();
   SoundManager::PlaySfx("MoveIn", 0.3f, "sound", false, 2);
-  MenuManager* mm = MenuManager::instance.get();
-  FirebaseManager* fm = FirebaseManager::instance.get();
-  if (!mm || !fm) return;
-  const std::pair<const char*, qe::Ref<Menu> MenuManager::*> from[] = {
-      {"WinMenu", &MenuManager::winMenu}, {"LevelsMenu", &MenuManager::levelsMenu}, {"StageMenu", &MenuManager::stageMenu}};
-  for (const auto& [name, field] : from)
-    if (Menu* m = (mm->*field).get(); m && m->onScene) {
-      fm->ReportScreenVisit("TrailMenu", name);
-      return;
-    }
+  economy::ReportVisitFrom("TrailMenu");
 }
 
 void ShopMenu::ManualUpdate() {

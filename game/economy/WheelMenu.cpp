@@ -59,16 +59,7 @@ void WheelMenu::Show() {
   Menu::Show();
   StartAnimation();
   Labels();
-  MenuManager* mm = MenuManager::instance.get();
-  FirebaseManager* fm = FirebaseManager::instance.get();
-  if (!mm || !fm) return;
-  const std::pair<const char*, qe::Ref<Menu> MenuManager::*> from[] = {
-      {"WinMenu", &MenuManager::winMenu}, {"LevelsMenu", &MenuManager::levelsMenu}, {"StageMenu", &MenuManager::stageMenu}};
-  for (const auto& [name, field] : from)
-    if (Menu* m = (mm->*field).get(); m && m->onScene) {
-      fm->ReportScreenVisit("WheelMenu", name);
-      return;
-    }
+  economy::ReportVisitFrom("WheelMenu");
 }
 
 void WheelMenu::OnDisable() {
