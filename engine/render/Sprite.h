@@ -49,6 +49,7 @@ struct SpriteInfo {
   int width = 0;      // natural size in picture pixels
   int height = 0;
   uint64_t contentHash = 0;
+  int rasterMax = 0;  // largest bucket worth rasterising (soft art, from its root); 0: no limit
 };
 
 // A CPU picture: straight (not premultiplied) RGBA, ready for a texture.
@@ -88,6 +89,9 @@ bool Exists(std::string_view name);
 // The size bucket for a sprite whose largest side is drawn `pixels` wide: a power of two
 // from 8 to 512, then 768, 1024, 1280, ... 4096.
 int BucketFor(float pixels);
+// The bucket a picture drawn `pixels` wide is rasterised at: BucketFor, held to the picture's
+// own rasterMax (it is then drawn scaled up).
+int RasterBucket(const SpriteInfo& info, float pixels);
 // The picture at a bucket (PNG ignores the bucket). Null when missing.
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
 // Rasterises (or reads from the disk cache) every (name, bucket) not in memory yet, on all

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "engine/app/Harness.h"
 #include "engine/core/GameObject.h"
@@ -83,6 +84,31 @@ TEST_F(SpriteTest, SizesAndBuckets) {
   const int rendered = Sprites::stats().svgRendered;
   EXPECT_EQ(Sprites::Rasterise("box", 100).get(), r.get()) << "same bucket, same raster";
   EXPECT_EQ(Sprites::stats().svgRendered, rendered);
+}
+
+// Soft art names on its root the largest size worth rasterising; drawn bigger, every bucket
+// above shares that one raster. Anything else (no number, a child's attribute) sets no limit.
+TEST_F(SpriteTest, SoftArtStopsAtItsRasterLimit) {
+  const std::string circle = R"(<circle cx="64" cy="64" r="60" fill="#fff" fill-opacity="0.2"/>)";
+  Write("glow", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" data-raster-max="100">)" + circle + "</svg>");
+  Write("nonumber", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" data-raster-max="big">)" + circle + "</svg>");
+  Write("child", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128"><g data-raster-max="64">)" + circle + "</g></svg>");
+  const std::tuple<const char*, float, int> cases[] = {
+      {"glow", 40, 64}, {"glow", 128, 128}, {"glow", 1000, 128}, {"glow", 3000, 128},
+      {"nonumber", 1000, 1024}, {"child", 1000, 1024}, {"box", 1000, 1024}};
+  for (auto [name, px, bucket] : cases) {
+    const SpriteInfo* info = Sprites::Info(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(Sprites::RasterBucket(*info, px), bucket) << name << " at " << px;
+  }
+  const int before = Sprites::stats().svgRendered;
+  Sprites::Prefetch({{"glow", 1024}, {"glow", 512}, {"glow", 2048}});
+  EXPECT_EQ(Sprites::stats().svgRendered - before, 1);
+  auto big = Sprites::Rasterise("glow", 1024);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width(), 128);
+  EXPECT_EQ(Sprites::Rasterise("glow", 2048).get(), big.get());
+  EXPECT_EQ(Sprites::stats().svgRendered - before, 1);
 }
 
 // Pictures parsed ahead on workers read as they would have; missing and faulty ones are still
