@@ -169,17 +169,25 @@ WarmUp& Warm() {
   return w;
 }
 
-void WarmUpOne(WarmUp& w, const std::string& name) {
-  if (!CheckAssetName(name).empty()) return;
+// An SVG read and parsed off the main thread; null for anything else (left to Info, which
+// reports it).
+std::unique_ptr<Entry> LoadSvg(const std::string& folder, const std::string& name) {
+  if (!CheckAssetName(name).empty()) return nullptr;
   auto e = std::make_unique<Entry>();
-  e->info.path = w.folder + "/" + name + ".svg";
+  e->info.path = folder + "/" + name + ".svg";
   e->info.vector = true;
   std::error_code ec;
-  if (!fs::is_regular_file(e->info.path, ec) || !ReadFileText(e->info.path, e->bytes)) return;
+  if (!fs::is_regular_file(e->info.path, ec) || !ReadFileText(e->info.path, e->bytes)) return nullptr;
   e->info.contentHash = Fnv1a(e->bytes);
   e->info.rasterMax = RasterMaxOf(e->bytes);
   std::string error;
-  if (!SvgNaturalSize(*e, error)) return;
+  if (!SvgNaturalSize(*e, error)) return nullptr;
+  return e;
+}
+
+void WarmUpOne(WarmUp& w, const std::string& name) {
+  auto e = LoadSvg(w.folder, name);
+  if (!e) return;
   std::lock_guard<std::mutex> lock(w.m);
   w.ready.emplace_back(name, std::move(e));
 }
@@ -203,21 +211,21 @@ void Unpremultiply(SDL_Surface* s) {
   const int w = s->w, h = s->h;
   auto* px = static_cast<uint32_t*>(s->pixels);
   const int pitch = s->pitch / 4;
-  size_t clear = 0;
-  for (int y = 0; y < h; ++y) {
+  auto straighten = [&](int y) {  // returns whether the row has a clear texel
     uint32_t* row = px + size_t(y) * pitch;
+    bool clear = false;
     for (int x = 0; x < w; ++x) {
       const uint32_t p = row[x];
       const uint32_t a = p >> 24;
-      clear += a == 0;
+      clear |= a == 0;
       if (a == 0 || a == 255) continue;
       const uint8_t* un = table.data() + a * 256;
       row[x] = (a << 24) | (uint32_t(un[(p >> 16) & 255]) << 16) | (uint32_t(un[(p >> 8) & 255]) << 8) | un[p & 255];
     }
-  }
-  if (clear == 0) return;  // opaque (a backdrop): no edge to bleed into
+    return clear;
+  };
   // In place: a bled texel keeps alpha 0, so it is never taken for a neighbour's source.
-  for (int y = 0; y < h; ++y) {
+  auto bleed = [&](int y) {
     uint32_t* row = px + size_t(y) * pitch;
     const uint32_t* up = y > 0 ? row - pitch : nullptr;
     const uint32_t* down = y + 1 < h ? row + pitch : nullptr;
@@ -233,7 +241,15 @@ void Unpremultiply(SDL_Surface* s) {
       }
       row[x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
     }
+  };
+  // One sweep: a row bleeds once the row below it is straight, while all three are in cache.
+  // Rows without a clear texel (all of an opaque backdrop) have nothing to bleed.
+  std::vector<bool> clear(static_cast<size_t>(h), false);
+  for (int y = 0; y < h; ++y) {
+    clear[size_t(y)] = straighten(y);
+    if (y > 0 && clear[size_t(y) - 1]) bleed(y - 1);
   }
+  if (h > 0 && clear[size_t(h) - 1]) bleed(h - 1);
 }
 
 SDL_Surface* RenderSvg(Entry& e, int bucket, std::string& error) {
@@ -291,6 +307,20 @@ size_t UsableCores() {
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs task(0) ... task(count - 1) in that order of starting, on the usable cores (this
+// thread is one of them).
+void OnCores(size_t count, const std::function<void(size_t)>& task) {
+  const size_t workers = std::min(count, UsableCores());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < count; k = next++) task(k);
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
 }
 
 // A picture's raster time, roughly: the pixels it fills, more for a busier file, and a fixed
@@ -462,11 +492,12 @@ bool Exists(std::string_view name) { return Info(name) != nullptr; }
 int BucketFor(float pixels) {
   // A hair over a bucket (float noise in a size worked out from scales) stays in it.
   const float p = pixels - 0.01f;
+  // Powers of two and the steps halfway between (x1.5): a picture drawn a little over a power
+  // of two no longer pays nearly four times its pixels, nor is it shrunk that far unfiltered.
   int b = 8;
-  while (float(b) < p && b < 512) b *= 2;
-  // Big pictures (backgrounds) go up in quarter steps: a power of two could nearly double
-  // their pixels, their memory and the time to rasterise them.
-  while (float(b) < p && b < 4096) b += 256;
+  while (float(b) < p && b < 512) b = (b & (b - 1)) == 0 ? b + b / 2 : b / 3 * 4;
+  // Big pictures (backgrounds, panels) go up by 128.
+  while (float(b) < p && b < 4096) b += 128;
   return b;
 }
 
@@ -511,6 +542,30 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
     std::vector<bool> fromDisk;
     std::string error;
   };
+  // Pictures never read yet are read and parsed on the workers too, the biggest files first.
+  if (st.diskCache.empty()) {
+    std::vector<std::pair<std::string, std::unique_ptr<Entry>>> fresh;
+    for (const auto& w : wanted)
+      if (!st.entries.count(w.first) && !st.missing.count(w.first) &&
+          std::none_of(fresh.begin(), fresh.end(), [&](const auto& f) { return f.first == w.first; }))
+        fresh.emplace_back(w.first, nullptr);
+    if (fresh.size() > 1) {
+      const std::string folder = Folder();
+      std::vector<std::pair<uintmax_t, size_t>> order;
+      for (size_t i = 0; i < fresh.size(); ++i) {
+        std::error_code ec;
+        const uintmax_t bytes = fs::file_size(folder + "/" + fresh[i].first + ".svg", ec);
+        order.emplace_back(ec ? 0 : bytes, i);
+      }
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      OnCores(order.size(), [&](size_t k) {
+        auto& f = fresh[order[k].second];
+        f.second = LoadSvg(folder, f.first);
+      });
+      for (auto& [name, e] : fresh)
+        if (e) st.entries.emplace(name, std::move(e));
+    }
+  }
   std::vector<Job> jobs;
   for (const auto& [name, requested] : wanted) {
     const SpriteInfo* info = Info(name);
@@ -556,15 +611,7 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
   std::vector<std::pair<double, size_t>> order;
   for (size_t i = 0; i < jobs.size(); ++i) order.emplace_back(-RasterCost(*jobs[i].entry, jobs[i].buckets), i);
   std::stable_sort(order.begin(), order.end());
-  const size_t workers = std::min(jobs.size(), UsableCores());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k = next++; k < order.size(); k = next++) run(jobs[order[k].second]);
-  };
-  std::vector<std::thread> pool;
-  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
+  OnCores(order.size(), [&](size_t k) { run(jobs[order[k].second]); });
   for (Job& j : jobs) {
     if (!j.error.empty()) Log::Error(j.error);
     for (size_t k = 0; k < j.out.size(); ++k) {

@@ -1,9 +1,9 @@
 #pragma once
 // Sprites: pictures under assets/sprites, named by their path without extension
 // ("sandbox/star" is sprites/sandbox/star.svg or .png). SVG is rasterised at the size it is
-// drawn, once per size bucket (the next power of two above its largest on-screen side), and
+// drawn, once per size bucket (the next step above its largest on-screen side), and
 // kept in memory and in an optional disk cache keyed by file content, bucket and librsvg
-// version. Above 512 pixels the buckets go up by 256. PNG is loaded once at its own size. Everything loads on first use.
+// version. Above 512 pixels the buckets go up by 128. PNG is loaded once at its own size. Everything loads on first use.
 //
 // World size: 100 picture pixels are one world unit, the pivot is the centre.
 #include <cstdint>
@@ -86,8 +86,8 @@ void WarmUpAsync(std::function<std::vector<std::string>()> names);
 const SpriteInfo* Info(std::string_view name);
 bool Exists(std::string_view name);
 
-// The size bucket for a sprite whose largest side is drawn `pixels` wide: a power of two
-// from 8 to 512, then 768, 1024, 1280, ... 4096.
+// The size bucket for a sprite whose largest side is drawn `pixels` wide: 8, 12, 16, 24, 32,
+// 48, ... 256, 384, 512 (powers of two and the steps halfway), then 640, 768, ... 4096.
 int BucketFor(float pixels);
 // The bucket a picture drawn `pixels` wide is rasterised at: BucketFor, held to the picture's
 // own rasterMax (it is then drawn scaled up).
