@@ -94,8 +94,9 @@ int BucketFor(float pixels);
 int RasterBucket(const SpriteInfo& info, float pixels);
 // The picture at a bucket (PNG ignores the bucket). Null when missing.
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
-// Rasterises (or reads from the disk cache) every (name, bucket) not in memory yet, on all
-// cores at once; afterwards Rasterise finds them.
+// Reads, parses and rasterises (or takes from the disk cache) every (name, bucket) not in
+// memory yet, on the cores this process may use, the biggest pictures first; afterwards
+// Rasterise finds them.
 void Prefetch(const std::vector<std::pair<std::string, int>>& wanted);
 // Drops the memory copy of a picture at a bucket (a texture holds it now).
 void Release(std::string_view name, int bucket);
