@@ -407,6 +407,7 @@ void Engine::FreeMarked() {
     std::erase_if(list, [this](const HookEntry& e) { return ResolveComponent(e.handle) == nullptr; });
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComp), pendingStart_.end());
   animators_.erase(std::remove_if(animators_.begin(), animators_.end(), deadComp), animators_.end());
+  DropRoutinesOfFreed();
 }
 
 // ---- Finding --------------------------------------------------------------------------------
@@ -670,7 +671,7 @@ void Engine::RunHook(Hook hook, void (Component::*fn)()) {
   const size_t n = list.size();
   // A long list waits on memory: ask for the components and objects some entries ahead.
   // The list may grow (and move) inside a hook, so it is read by index every time.
-  constexpr size_t kAhead = 16;
+  constexpr size_t kAhead = 32;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       __builtin_prefetch(list[i + kAhead].component);

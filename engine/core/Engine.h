@@ -225,6 +225,7 @@ class Engine {
   void RunRepaint();
   void FlushDestroyed();
   void FreeMarked();
+  void DropRoutinesOfFreed();  // engine/time/Scheduler.cpp
   Handle AllocObject(std::unique_ptr<GameObject> obj);
   Handle AllocComponent(std::unique_ptr<Component> c);
   void AddToHookLists(Component* c);
