@@ -47,7 +47,7 @@ class RoutineScheduler {
   void Clear();
 
  private:
-  // One cache line: what the per-frame check reads before it touches the routine's frame.
+  // Under a cache line: what the per-frame check reads before it touches the routine's frame.
   struct RoutineRec {
     uint64_t id = 0;
     Handle owner;                    // the component that started it
