@@ -670,7 +670,8 @@ void Engine::RunHook(Hook hook, void (Component::*fn)()) {
   const std::vector<HookEntry>& list = hookLists_[HookIndex(hook)];
   const size_t n = list.size();
   // A long list waits on memory: ask for the components and objects some entries ahead.
-  // The list may grow (and move) inside a hook, so it is read by index every time.
+  // The list may grow (and move) inside a hook, so it is read by index every time. Prefetches
+  // stay written out: g++ 12 drops the calls of a lambda that does nothing but prefetch.
   constexpr size_t kAhead = 32;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
