@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Pool.h"
 #include "engine/core/Reflect.h"
 
 namespace qe {
@@ -29,13 +30,15 @@ Component* FindComponentOn(Handle object, const TypeInfo* type);  // first compo
 
 class Component {
  public:
+  QE_POOLED_CLASS
   Component() = default;
   virtual ~Component() = default;
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
   Handle handle() const { return self_; }
-  GameObject* gameObject() const { return detail::ResolveObject(owner_); }
+  // A component dies with its object (or before it), so its object is never a dangling pointer.
+  GameObject* gameObject() const { return object_; }
   Transform& transform() const;
   const TypeInfo* type() const { return type_; }
   const std::string& name() const;  // its object's name
@@ -82,6 +85,7 @@ class Component {
   friend class Engine;
   Handle self_;
   Handle owner_;
+  GameObject* object_ = nullptr;  // the object named by owner_; null only before it is added
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

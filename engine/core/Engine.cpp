@@ -114,6 +114,7 @@ Component* Engine::AddComponent(GameObject* go, const TypeInfo* type) {
   Component* raw = c.get();
   raw->type_ = type;
   raw->owner_ = go->self_;
+  raw->object_ = go;
   AllocComponent(std::move(c));
   go->components_.push_back(raw->self_);
   AddToHookLists(raw);
@@ -127,10 +128,10 @@ Component* Engine::AddComponent(GameObject* go, const TypeInfo* type) {
 void Engine::AddToHookLists(Component* c) {
   const uint32_t hooks = c->type_->hooks;
   for (int bit = 0; bit < 8; ++bit)
-    if (hooks & (1u << bit)) hookLists_[bit].push_back(c->self_);
+    if (hooks & (1u << bit)) hookLists_[bit].push_back({c, c->object_, c->self_});
 }
 
-const std::vector<Handle>& Engine::HookList(Hook hook) const { return hookLists_[HookIndex(hook)]; }
+const std::vector<Engine::HookEntry>& Engine::HookList(Hook hook) const { return hookLists_[HookIndex(hook)]; }
 
 void Engine::WakeComponent(Component* c) {
   if (c->awoken_ || c->destroyed_) return;
@@ -402,9 +403,11 @@ void Engine::FreeMarked() {
   auto deadObj = [this](Handle h) { return ResolveObject(h) == nullptr; };
   auto deadComp = [this](Handle h) { return ResolveComponent(h) == nullptr; };
   creationOrder_.erase(std::remove_if(creationOrder_.begin(), creationOrder_.end(), deadObj), creationOrder_.end());
-  for (auto& list : hookLists_) list.erase(std::remove_if(list.begin(), list.end(), deadComp), list.end());
+  for (auto& list : hookLists_)
+    std::erase_if(list, [this](const HookEntry& e) { return ResolveComponent(e.handle) == nullptr; });
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), deadComp), pendingStart_.end());
   animators_.erase(std::remove_if(animators_.begin(), animators_.end(), deadComp), animators_.end());
+  DropRoutinesOfFreed();
 }
 
 // ---- Finding --------------------------------------------------------------------------------
@@ -496,6 +499,7 @@ GameObject* Engine::Instantiate(GameObject* original, const Vec2* pos, const flo
       Component* raw = c.get();
       raw->type_ = sc->type_;
       raw->owner_ = dst->self_;
+      raw->object_ = dst;
       raw->enabled_ = sc->enabled_;
       AllocComponent(std::move(c));
       dst->components_.push_back(raw->self_);
@@ -663,13 +667,20 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunHook(Hook hook, void (Component::*fn)()) {
-  const std::vector<Handle>& list = hookLists_[HookIndex(hook)];
+  const std::vector<HookEntry>& list = hookLists_[HookIndex(hook)];
   const size_t n = list.size();
+  // A long list waits on memory: ask for the components and objects some entries ahead.
+  // The list may grow (and move) inside a hook, so it is read by index every time. Prefetches
+  // stay written out: g++ 12 drops the calls of a lambda that does nothing but prefetch.
+  constexpr size_t kAhead = 32;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = ResolveComponent(list[i]);
-    if (!c || c->destroyed_ || !c->enabled_ || !c->started_) continue;
-    GameObject* go = c->gameObject();
-    if (!go || !go->activeInHierarchy()) continue;
+    if (i + kAhead < n) {
+      __builtin_prefetch(list[i + kAhead].component);
+      __builtin_prefetch(list[i + kAhead].object);
+    }
+    const HookEntry& e = list[i];
+    Component* c = e.component;
+    if (c->destroyed_ || !c->enabled_ || !c->started_ || !e.object->activeInHierarchy()) continue;
     (c->*fn)();
   }
 }

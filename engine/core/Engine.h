@@ -123,8 +123,15 @@ class Engine {
   std::vector<Component*> FindObjectsOfType(const TypeInfo* type, bool includeInactive) const;
   GameObject* FindObject(std::string_view nameOrPath, bool includeInactive) const;
   std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  // A component that overrides a hook, as the hook's list holds it: the pointers stay good
+  // until the end-of-frame destroy phase, which takes freed components out of every list.
+  struct HookEntry {
+    Component* component;
+    GameObject* object;  // the component's object
+    Handle handle;       // the component
+  };
   // Components that override a hook (kHookMouseDown, kHookCollision, ...) may be listed by systems.
-  const std::vector<Handle>& HookList(Hook hook) const;
+  const std::vector<HookEntry>& HookList(Hook hook) const;
   // Every live object, in creation order (tools, tests, the renderer).
   std::vector<GameObject*> AllObjects(bool includeInactive) const;
 
@@ -218,6 +225,7 @@ class Engine {
   void RunRepaint();
   void FlushDestroyed();
   void FreeMarked();
+  void DropRoutinesOfFreed();  // engine/time/Scheduler.cpp
   Handle AllocObject(std::unique_ptr<GameObject> obj);
   Handle AllocComponent(std::unique_ptr<Component> c);
   void AddToHookLists(Component* c);
@@ -234,7 +242,7 @@ class Engine {
   std::vector<CompSlot> components_;
   std::vector<uint32_t> freeComponents_;
   std::vector<Handle> creationOrder_;  // objects, oldest first (pruned at destroy)
-  std::vector<Handle> hookLists_[8];
+  std::vector<HookEntry> hookLists_[8];  // in the order components were added
   std::vector<Handle> pendingStart_;
   std::vector<Handle> animators_;
   std::vector<Handle> toFree_;     // objects whose memory goes at the end of the frame

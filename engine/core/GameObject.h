@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
 
 namespace qe {
 
@@ -51,11 +52,21 @@ class Transform {
 
 class GameObject {
  public:
+  // The transform and the flags a frame checks for every object come first, in one cache line.
+  Transform transform;
+
+ private:
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool destroyed_ = false;
+  uint32_t deactivations_ = 0;  // routines started before the last deactivation are over
+
+ public:
   std::string name;
   std::string tag;
   int layer = 0;
-  Transform transform;
 
+  QE_POOLED_CLASS
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -116,10 +127,6 @@ class GameObject {
   uint32_t scene_ = 0;
   std::vector<Handle> children_;
   std::vector<Handle> components_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;
-  bool destroyed_ = false;
-  uint32_t deactivations_ = 0;  // routines started before the last deactivation are over
 };
 
 template <class T>

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/core/Component.h"
+#include "engine/core/Pool.h"
 
 namespace qe {
 
@@ -50,6 +51,10 @@ class Routine {
     template <class Owner, class... Args>
       requires std::is_base_of_v<Component, std::remove_cvref_t<Owner>>
     explicit promise_type(Owner& owner, Args&&...) : owner(&owner) {}
+
+    // Frames come from the engine's pools, in start order next to each other.
+    static void* operator new(std::size_t size) { return pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
 
     Component* owner;
     RoutineWait wait;

@@ -29,7 +29,8 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
   RoutineRec r;
   r.id = nextRoutineId_++;
   r.owner = owner->handle();
-  r.ownerObj = go->handle();
+  r.component = owner;
+  r.object = go;
   r.deactivations = go->deactivationCount();
   r.h = h;
   routines_.push_back(r);
@@ -79,12 +80,19 @@ size_t RoutineScheduler::live() const {
 void RoutineScheduler::RunRoutines(bool fixedStep) {
   const Engine::Clocks& clocks = engine_.clocks();
   const size_t n = routines_.size();
+  // A long list waits on memory: ask for the owners and the frame some records ahead.
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    if (i + kAhead < routines_.size()) {
+      const RoutineRec& a = routines_[i + kAhead];
+      __builtin_prefetch(a.component);
+      __builtin_prefetch(a.object);
+      __builtin_prefetch(a.h.address());
+    }
     RoutineRec& r = routines_[i];
     if (r.stopped || r.running) continue;
-    GameObject* go = engine_.ResolveObject(r.ownerObj);
-    Component* c = engine_.ResolveComponent(r.owner);
-    if (!go || !c || c->isDestroyed() || !go->activeInHierarchy() || go->deactivationCount() != r.deactivations) {
+    const GameObject* go = r.object;
+    if (r.component->isDestroyed() || !go->activeInHierarchy() || go->deactivationCount() != r.deactivations) {
       r.stopped = true;
       continue;
     }
@@ -114,6 +122,15 @@ void RoutineScheduler::RunRoutines(bool fixedStep) {
     }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineRec& r) { return !r.h; }),
                   routines_.end());
+}
+
+void RoutineScheduler::DropFreedOwners() {
+  for (auto& r : routines_)
+    if (r.h && !engine_.ResolveComponent(r.owner)) {
+      r.h.destroy();
+      r.h = {};
+    }
+  std::erase_if(routines_, [](const RoutineRec& r) { return !r.h; });
 }
 
 void RoutineScheduler::Invoke(Component* owner, double seconds, bool realtime, std::function<void()> fn) {
@@ -157,6 +174,7 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) { return sched
 void Engine::StopRoutine(RoutineId id) { scheduler_->Stop(id); }
 void Engine::StopRoutines(Component* owner) { scheduler_->StopAll(owner); }
 size_t Engine::liveRoutines() const { return scheduler_->live(); }
+void Engine::DropRoutinesOfFreed() { scheduler_->DropFreedOwners(); }
 void Engine::Invoke(Component* owner, double seconds, bool realtime, std::function<void()> fn) {
   scheduler_->Invoke(owner, seconds, realtime, std::move(fn));
 }

@@ -3,11 +3,12 @@
 // runs it at fixed points of the frame; game code uses Component::StartCoroutine and Invoke).
 //
 // Invariants: records are in id order (ids grow and removal keeps order), so a look-up by id
-// is a binary search and a resume finds its record again by index, never by a scan; a record's
-// owner handles are the component that started it and its object; a
-// routine whose owner died, went inactive or was deactivated since it started is stopped and
-// never resumed; a stopped record is freed only when it is not running, so stopping a routine
-// from inside its own body only marks it.
+// is a binary search and a resume finds its record again by index, never by a scan; a record
+// names the component that started it (handle and pointer) and that component's object; the
+// pointers stay good because the end-of-frame destroy phase drops the records of every
+// component it frees (DropFreedOwners); a routine whose owner was destroyed, went inactive or
+// was deactivated since it started is stopped and never resumed; a stopped record is freed
+// only when it is not running, so stopping a routine from inside its own body only marks it.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -38,14 +39,20 @@ class RoutineScheduler {
   void CancelInvokes(Component* owner);
   void RunInvokes();
 
+  // The destroy phase freed components: their routines end here, before anything could
+  // follow a record's pointers to freed memory.
+  void DropFreedOwners();
+
   // Shutdown: frees every waiting routine's frame (it would leak otherwise).
   void Clear();
 
  private:
+  // Under a cache line: what the per-frame check reads before it touches the routine's frame.
   struct RoutineRec {
     uint64_t id = 0;
-    Handle owner;     // component
-    Handle ownerObj;  // its object
+    Handle owner;                    // the component that started it
+    Component* component = nullptr;  // the same component
+    GameObject* object = nullptr;    // its object
     uint32_t deactivations = 0;
     std::coroutine_handle<Routine::promise_type> h;
     bool running = false;

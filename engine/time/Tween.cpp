@@ -97,8 +97,11 @@ void Engine::TweenState::Tick(int64_t gameDelta, int64_t realDelta) {
       if (p >= 1 && !backwards) eased = 1;  // land exactly on the end value
       if (p >= 1 && backwards) eased = 0;
       const double progress = r->loopType == LoopType::Incremental ? r->loopIndex + double(eased) : double(eased);
-      auto apply = r->apply;  // the setter may create tweens (moving the list)
+      // The setter may create tweens (moving the list): it is taken out while it runs and put
+      // back at its index (moved, not copied: a copy would allocate every frame).
+      auto apply = std::move(r->apply);
       apply(progress);
+      list[i].apply = std::move(apply);
       r = live();
       if (!r || !loopDone) break;
       if (r->loops >= 0 && r->loopIndex + 1 >= r->loops) {
