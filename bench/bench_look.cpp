@@ -3,6 +3,8 @@
 //     nothing (no memory copy, no disk cache), as the first frame's prefetch does. Target: 8 ms.
 //   LevelOwnRaster/<level look>: the same without the stage backdrop, which the level selection
 //     before it has drawn already.
+//   AfterMainMenuRaster/<screen>: the same without what the main menu drew already (every other
+//     screen is opened after it): what the screen's first frame rasterises along the road.
 //   MainMenu_FirstFrame: the main menu's whole first frame (rasterise, upload, draw) through a
 //     fresh renderer, against BareSdl_FirstFrame: a bare SDL software renderer's first frame of
 //     the same size (clear and flush), in the same run.
@@ -161,6 +163,21 @@ int main(int argc, char** argv) {
     for (auto& w : wanted)
       if (w.first != backdrop) own.push_back(w);
     benchmark::RegisterBenchmark(("LevelOwnRaster/" + name).c_str(), Raster, own)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->MinTime(0.5);
+  }
+  // Every other screen is opened after the main menu, whose sprites are textures by then: what
+  // such a screen's own first frame rasterises on the way (the from-nothing figure stays above).
+  for (auto& [name, wanted] : pictures) {
+    const std::string size = name.substr(name.rfind('_') + 1);
+    auto menu = pictures.find("screen_MainMenu_" + size);
+    if (!name.starts_with("screen_") || menu == pictures.end() || menu->first == name) continue;
+    Wanted own;
+    for (auto& w : wanted)
+      if (std::find(menu->second.begin(), menu->second.end(), w) == menu->second.end()) own.push_back(w);
+    benchmark::RegisterBenchmark(("AfterMainMenuRaster/" + name).c_str(), Raster, own)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
         ->UseRealTime()

@@ -122,7 +122,7 @@ TextureView SceneRenderer::SpriteTexture(const SpriteRef& sprite, float drawnPix
   if (sprite.empty()) return {};
   const SpriteInfo* info = Sprites::Info(sprite.name);
   if (!info) return {};
-  const int bucket = info->vector ? Sprites::BucketFor(drawnPixels) : 0;
+  const int bucket = info->vector ? Sprites::RasterBucket(*info, drawnPixels) : 0;
   if (recordDrawn_) drawn_.emplace_back(sprite.name, bucket);
   std::string key = sprite.name;
   key += '#';

@@ -20,6 +20,10 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
@@ -129,6 +133,21 @@ bool SvgNaturalSize(Entry& e) {
   return false;
 }
 
+// Soft art (a glow, a haze) may say on its root how large it is ever worth rasterising,
+// `data-raster-max="512"`: drawn bigger it is scaled up, at a fraction of the pixels.
+int RasterMaxOf(std::string_view svg) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string_view::npos) return 0;
+  const std::string_view root = svg.substr(open, svg.find('>', open) - open);
+  constexpr std::string_view key = "data-raster-max=\"";
+  const size_t at = root.find(key);
+  if (at == std::string_view::npos) return 0;
+  int v = 0;
+  for (size_t i = at + key.size(); i < root.size() && root[i] >= '0' && root[i] <= '9' && v < 100000; ++i)
+    v = v * 10 + (root[i] - '0');
+  return v > 0 ? Sprites::BucketFor(float(v)) : 0;
+}
+
 // Pictures read and parsed on workers before anyone asks for them (a first frame's, while the
 // window is being made). Only good SVGs are kept; anything else is left for Info to find and
 // report as ever. Taken in (or dropped) by the first call that needs the sprite state.
@@ -150,16 +169,25 @@ WarmUp& Warm() {
   return w;
 }
 
-void WarmUpOne(WarmUp& w, const std::string& name) {
-  if (!CheckAssetName(name).empty()) return;
+// An SVG read and parsed off the main thread; null for anything else (left to Info, which
+// reports it).
+std::unique_ptr<Entry> LoadSvg(const std::string& folder, const std::string& name) {
+  if (!CheckAssetName(name).empty()) return nullptr;
   auto e = std::make_unique<Entry>();
-  e->info.path = w.folder + "/" + name + ".svg";
+  e->info.path = folder + "/" + name + ".svg";
   e->info.vector = true;
   std::error_code ec;
-  if (!fs::is_regular_file(e->info.path, ec) || !ReadFileText(e->info.path, e->bytes)) return;
+  if (!fs::is_regular_file(e->info.path, ec) || !ReadFileText(e->info.path, e->bytes)) return nullptr;
   e->info.contentHash = Fnv1a(e->bytes);
+  e->info.rasterMax = RasterMaxOf(e->bytes);
   std::string error;
-  if (!SvgNaturalSize(*e, error)) return;
+  if (!SvgNaturalSize(*e, error)) return nullptr;
+  return e;
+}
+
+void WarmUpOne(WarmUp& w, const std::string& name) {
+  auto e = LoadSvg(w.folder, name);
+  if (!e) return;
   std::lock_guard<std::mutex> lock(w.m);
   w.ready.emplace_back(name, std::move(e));
 }
@@ -173,34 +201,55 @@ std::string CacheStem(const Entry& e) {
 // Straight alpha from cairo's premultiplied ARGB, and colour bled into fully transparent
 // texels so that linear filtering at the edges does not pull in black.
 void Unpremultiply(SDL_Surface* s) {
+  // A division per channel of every translucent texel was a third of a glow's raster time.
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(256 * 256);
+    for (uint32_t a = 1; a < 256; ++a)
+      for (uint32_t c = 0; c < 256; ++c) t[a * 256 + c] = uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+    return t;
+  }();
   const int w = s->w, h = s->h;
   auto* px = static_cast<uint32_t*>(s->pixels);
   const int pitch = s->pitch / 4;
-  size_t clear = 0;
-  for (int y = 0; y < h; ++y)
+  auto straighten = [&](int y) {  // returns whether the row has a clear texel
+    uint32_t* row = px + size_t(y) * pitch;
+    bool clear = false;
     for (int x = 0; x < w; ++x) {
-      uint32_t& p = px[y * pitch + x];
+      const uint32_t p = row[x];
       const uint32_t a = p >> 24;
-      clear += a == 0;
+      clear |= a == 0;
       if (a == 0 || a == 255) continue;
-      auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-      p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+      const uint8_t* un = table.data() + a * 256;
+      row[x] = (a << 24) | (uint32_t(un[(p >> 16) & 255]) << 16) | (uint32_t(un[(p >> 8) & 255]) << 8) | un[p & 255];
     }
-  if (clear == 0) return;  // opaque (a backdrop): no edge to bleed into
-  std::vector<uint32_t> src(px, px + size_t(pitch) * h);
-  for (int y = 0; y < h; ++y)
+    return clear;
+  };
+  // In place: a bled texel keeps alpha 0, so it is never taken for a neighbour's source.
+  auto bleed = [&](int y) {
+    uint32_t* row = px + size_t(y) * pitch;
+    const uint32_t* up = y > 0 ? row - pitch : nullptr;
+    const uint32_t* down = y + 1 < h ? row + pitch : nullptr;
     for (int x = 0; x < w; ++x) {
-      if ((src[size_t(y) * pitch + x] >> 24) != 0) continue;
+      if ((row[x] >> 24) != 0) continue;
+      const uint32_t around[4] = {x > 0 ? row[x - 1] : 0u, x + 1 < w ? row[x + 1] : 0u, up ? up[x] : 0u,
+                                  down ? down[x] : 0u};
+      if (((around[0] | around[1] | around[2] | around[3]) >> 24) == 0) continue;  // deep in the clear
       uint32_t r = 0, g = 0, b = 0, n = 0;
-      const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-      for (int k = 0; k < 4; ++k) {
-        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
-        const uint32_t q = src[size_t(ny[k]) * pitch + nx[k]];
+      for (uint32_t q : around) {
         if ((q >> 24) == 0) continue;
         r += (q >> 16) & 255, g += (q >> 8) & 255, b += q & 255, ++n;
       }
-      if (n) px[y * pitch + x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+      row[x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
     }
+  };
+  // One sweep: a row bleeds once the row below it is straight, while all three are in cache.
+  // Rows without a clear texel (all of an opaque backdrop) have nothing to bleed.
+  std::vector<bool> clear(static_cast<size_t>(h), false);
+  for (int y = 0; y < h; ++y) {
+    clear[size_t(y)] = straighten(y);
+    if (y > 0 && clear[size_t(y) - 1]) bleed(y - 1);
+  }
+  if (h > 0 && clear[size_t(h) - 1]) bleed(h - 1);
 }
 
 SDL_Surface* RenderSvg(Entry& e, int bucket, std::string& error) {
@@ -248,6 +297,42 @@ void WriteAtomically(const std::string& path, const std::function<bool(const std
   std::error_code ec;
   if (write(tmp)) fs::rename(tmp, path, ec);
   if (ec) fs::remove(tmp, ec);
+}
+
+// The cores this process may run on: a pinned or confined process has fewer than the machine.
+size_t UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs task(0) ... task(count - 1) in that order of starting, on the usable cores (this
+// thread is one of them).
+void OnCores(size_t count, const std::function<void(size_t)>& task) {
+  const size_t workers = std::min(count, UsableCores());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < count; k = next++) task(k);
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+// A picture's raster time, roughly: the pixels it fills, more for a busier file, and a fixed
+// part for reading and setting up (measured: a 128 px icon 0.25 ms, a 1280 px panel 2 ms).
+double RasterCost(const Entry& e, const std::vector<int>& buckets) {
+  const double longest = std::max(1, std::max(e.info.width, e.info.height));
+  double cost = 0;
+  for (int bucket : buckets) {
+    const double scale = bucket / longest;
+    cost += 40000.0 + e.info.width * scale * e.info.height * scale * (1.0 + double(e.bytes.size()) / 4096.0);
+  }
+  return cost;
 }
 
 void TakeWarmUp() {
@@ -361,6 +446,7 @@ const SpriteInfo* Info(std::string_view name) {
     return nullptr;
   }
   e->info.contentHash = Fnv1a(e->bytes);
+  if (e->info.vector) e->info.rasterMax = RasterMaxOf(e->bytes);
   bool ok = false;
   if (e->info.vector) {
     // The disk cache remembers the natural size, so a warm start parses no SVG.
@@ -406,12 +492,18 @@ bool Exists(std::string_view name) { return Info(name) != nullptr; }
 int BucketFor(float pixels) {
   // A hair over a bucket (float noise in a size worked out from scales) stays in it.
   const float p = pixels - 0.01f;
+  // Powers of two and the steps halfway between (x1.5): a picture drawn a little over a power
+  // of two no longer pays nearly four times its pixels, nor is it shrunk that far unfiltered.
   int b = 8;
-  while (float(b) < p && b < 512) b *= 2;
-  // Big pictures (backgrounds) go up in quarter steps: a power of two could nearly double
-  // their pixels, their memory and the time to rasterise them.
-  while (float(b) < p && b < 4096) b += 256;
+  while (float(b) < p && b < 512) b = (b & (b - 1)) == 0 ? b + b / 2 : b / 3 * 4;
+  // Big pictures (backgrounds, panels) go up by 128.
+  while (float(b) < p && b < 4096) b += 128;
   return b;
+}
+
+int RasterBucket(const SpriteInfo& info, float pixels) {
+  const int bucket = BucketFor(pixels);
+  return info.rasterMax > 0 ? std::min(bucket, info.rasterMax) : bucket;
 }
 
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
@@ -419,7 +511,7 @@ std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket) {
   const SpriteInfo* info = Info(name);
   if (!info) return nullptr;
   State& st = S();
-  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
+  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? RasterBucket(*info, float(bucket)) : 0);
   auto it = st.rasters.find(key);
   if (it != st.rasters.end()) return it->second;
   if (info->vector) return nullptr;
@@ -434,7 +526,7 @@ void Release(std::string_view name, int bucket) {
   if (!info) return;
   // An adopted picture has no file to be read again from.
   if (info->path.empty()) return;
-  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? BucketFor(float(bucket)) : 0);
+  const std::string key = std::string(name) + "#" + std::to_string(info->vector ? RasterBucket(*info, float(bucket)) : 0);
   if (auto it = S().rasters.find(key); it != S().rasters.end()) S().rasters.erase(it);
 }
 
@@ -450,11 +542,35 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
     std::vector<bool> fromDisk;
     std::string error;
   };
+  // Pictures never read yet are read and parsed on the workers too, the biggest files first.
+  if (st.diskCache.empty()) {
+    std::vector<std::pair<std::string, std::unique_ptr<Entry>>> fresh;
+    for (const auto& w : wanted)
+      if (!st.entries.count(w.first) && !st.missing.count(w.first) &&
+          std::none_of(fresh.begin(), fresh.end(), [&](const auto& f) { return f.first == w.first; }))
+        fresh.emplace_back(w.first, nullptr);
+    if (fresh.size() > 1) {
+      const std::string folder = Folder();
+      std::vector<std::pair<uintmax_t, size_t>> order;
+      for (size_t i = 0; i < fresh.size(); ++i) {
+        std::error_code ec;
+        const uintmax_t bytes = fs::file_size(folder + "/" + fresh[i].first + ".svg", ec);
+        order.emplace_back(ec ? 0 : bytes, i);
+      }
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      OnCores(order.size(), [&](size_t k) {
+        auto& f = fresh[order[k].second];
+        f.second = LoadSvg(folder, f.first);
+      });
+      for (auto& [name, e] : fresh)
+        if (e) st.entries.emplace(name, std::move(e));
+    }
+  }
   std::vector<Job> jobs;
   for (const auto& [name, requested] : wanted) {
     const SpriteInfo* info = Info(name);
     if (!info || !info->vector) continue;
-    const int bucket = BucketFor(float(requested));
+    const int bucket = RasterBucket(*info, float(requested));
     std::string key = name + "#" + std::to_string(bucket);
     if (st.rasters.count(key)) continue;
     Entry* e = st.entries.find(name)->second.get();
@@ -489,19 +605,13 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
       job.fromDisk.push_back(disk);
     }
   };
-  // Rasterising is the slow part of a first frame or a level load: spread it over the cores.
-  const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-  if (workers <= 1) {
-    for (Job& j : jobs) run(j);
-  } else {
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    for (size_t w = 0; w < workers; ++w)
-      pool.emplace_back([&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) run(jobs[i]);
-      });
-    for (auto& t : pool) t.join();
-  }
+  // Rasterising is the slow part of a first frame or a level load: spread it over the cores
+  // this process may use (threads beyond them only take turns), the biggest pictures first so
+  // that no core is left with a large one at the end.
+  std::vector<std::pair<double, size_t>> order;
+  for (size_t i = 0; i < jobs.size(); ++i) order.emplace_back(-RasterCost(*jobs[i].entry, jobs[i].buckets), i);
+  std::stable_sort(order.begin(), order.end());
+  OnCores(order.size(), [&](size_t k) { run(jobs[order[k].second]); });
   for (Job& j : jobs) {
     if (!j.error.empty()) Log::Error(j.error);
     for (size_t k = 0; k < j.out.size(); ++k) {

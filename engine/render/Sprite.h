@@ -1,9 +1,9 @@
 #pragma once
 // Sprites: pictures under assets/sprites, named by their path without extension
 // ("sandbox/star" is sprites/sandbox/star.svg or .png). SVG is rasterised at the size it is
-// drawn, once per size bucket (the next power of two above its largest on-screen side), and
+// drawn, once per size bucket (the next step above its largest on-screen side), and
 // kept in memory and in an optional disk cache keyed by file content, bucket and librsvg
-// version. Above 512 pixels the buckets go up by 256. PNG is loaded once at its own size. Everything loads on first use.
+// version. Above 512 pixels the buckets go up by 128. PNG is loaded once at its own size. Everything loads on first use.
 //
 // World size: 100 picture pixels are one world unit, the pivot is the centre.
 #include <cstdint>
@@ -49,6 +49,7 @@ struct SpriteInfo {
   int width = 0;      // natural size in picture pixels
   int height = 0;
   uint64_t contentHash = 0;
+  int rasterMax = 0;  // largest bucket worth rasterising (soft art, from its root); 0: no limit
 };
 
 // A CPU picture: straight (not premultiplied) RGBA, ready for a texture.
@@ -85,13 +86,17 @@ void WarmUpAsync(std::function<std::vector<std::string>()> names);
 const SpriteInfo* Info(std::string_view name);
 bool Exists(std::string_view name);
 
-// The size bucket for a sprite whose largest side is drawn `pixels` wide: a power of two
-// from 8 to 512, then 768, 1024, 1280, ... 4096.
+// The size bucket for a sprite whose largest side is drawn `pixels` wide: 8, 12, 16, 24, 32,
+// 48, ... 256, 384, 512 (powers of two and the steps halfway), then 640, 768, ... 4096.
 int BucketFor(float pixels);
+// The bucket a picture drawn `pixels` wide is rasterised at: BucketFor, held to the picture's
+// own rasterMax (it is then drawn scaled up).
+int RasterBucket(const SpriteInfo& info, float pixels);
 // The picture at a bucket (PNG ignores the bucket). Null when missing.
 std::shared_ptr<const Raster> Rasterise(std::string_view name, int bucket);
-// Rasterises (or reads from the disk cache) every (name, bucket) not in memory yet, on all
-// cores at once; afterwards Rasterise finds them.
+// Reads, parses and rasterises (or takes from the disk cache) every (name, bucket) not in
+// memory yet, on the cores this process may use, the biggest pictures first; afterwards
+// Rasterise finds them.
 void Prefetch(const std::vector<std::pair<std::string, int>>& wanted);
 // Drops the memory copy of a picture at a bucket (a texture holds it now).
 void Release(std::string_view name, int bucket);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "engine/app/Harness.h"
 #include "engine/core/GameObject.h"
@@ -66,9 +67,10 @@ TEST_F(SpriteTest, SizesAndBuckets) {
   EXPECT_EQ(Sprites::Info("missing"), nullptr);
   EXPECT_FALSE(Sprites::Exists("missing"));
 
-  const std::pair<float, int> buckets[] = {{0, 8},     {1, 8},       {8, 8},       {9, 16},      {100, 128},
-                                           {128, 128}, {129, 256},   {512, 512},   {513, 768},   {1470, 1536},
-                                           {2048, 2048}, {64.00001f, 64}, {1e6f, 4096}};
+  const std::pair<float, int> buckets[] = {{0, 8},       {1, 8},      {8, 8},      {9, 12},      {13, 16},
+                                           {100, 128},   {128, 128},  {129, 192},  {300, 384},   {385, 512},
+                                           {512, 512},   {513, 640},  {1470, 1536}, {2048, 2048}, {64.00001f, 64},
+                                           {1e6f, 4096}};
   for (auto [px, b] : buckets) EXPECT_EQ(Sprites::BucketFor(px), b) << px;
 
   // The longest side gets the bucket; the other keeps the aspect.
@@ -83,6 +85,31 @@ TEST_F(SpriteTest, SizesAndBuckets) {
   const int rendered = Sprites::stats().svgRendered;
   EXPECT_EQ(Sprites::Rasterise("box", 100).get(), r.get()) << "same bucket, same raster";
   EXPECT_EQ(Sprites::stats().svgRendered, rendered);
+}
+
+// Soft art names on its root the largest size worth rasterising; drawn bigger, every bucket
+// above shares that one raster. Anything else (no number, a child's attribute) sets no limit.
+TEST_F(SpriteTest, SoftArtStopsAtItsRasterLimit) {
+  const std::string circle = R"(<circle cx="64" cy="64" r="60" fill="#fff" fill-opacity="0.2"/>)";
+  Write("glow", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" data-raster-max="100">)" + circle + "</svg>");
+  Write("nonumber", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" data-raster-max="big">)" + circle + "</svg>");
+  Write("child", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128"><g data-raster-max="64">)" + circle + "</g></svg>");
+  const std::tuple<const char*, float, int> cases[] = {
+      {"glow", 40, 48}, {"glow", 128, 128}, {"glow", 1000, 128}, {"glow", 3000, 128},
+      {"nonumber", 1000, 1024}, {"child", 1000, 1024}, {"box", 1000, 1024}};
+  for (auto [name, px, bucket] : cases) {
+    const SpriteInfo* info = Sprites::Info(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(Sprites::RasterBucket(*info, px), bucket) << name << " at " << px;
+  }
+  const int before = Sprites::stats().svgRendered;
+  Sprites::Prefetch({{"glow", 1024}, {"glow", 512}, {"glow", 2048}});
+  EXPECT_EQ(Sprites::stats().svgRendered - before, 1);
+  auto big = Sprites::Rasterise("glow", 1024);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width(), 128);
+  EXPECT_EQ(Sprites::Rasterise("glow", 2048).get(), big.get());
+  EXPECT_EQ(Sprites::stats().svgRendered - before, 1);
 }
 
 // Pictures parsed ahead on workers read as they would have; missing and faulty ones are still
@@ -189,10 +216,10 @@ TEST_F(SpriteTest, AScaleTweenRasterisesOncePerBucketNotPerFrame) {
   go->AddComponent<SpriteRenderer>()->sprite = "box";
   h.Step(1);
   const int before = Sprites::stats().svgRendered;
-  // 64 -> 320 pixels wide over a second: buckets 64, 128, 256, 512 at most.
+  // 64 -> 320 pixels wide over a second: buckets 64, 96, 128, 192, 256, 384 at most.
   Tweens::Scale(go, {5, 5}, 1);
   h.Step(70);
-  EXPECT_LE(Sprites::stats().svgRendered - before, 4);
+  EXPECT_LE(Sprites::stats().svgRendered - before, 6);
   EXPECT_GE(Sprites::stats().svgRendered - before, 2);
   // The buckets it passed through are let go once unused; the one in use stays.
   EXPECT_GE(ActiveSceneRenderer()->spriteTextureCount(), 2);
