@@ -141,6 +141,23 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
+// The X id of the game's window on `display` (":N"), waited for up to 10 s; empty when none.
+inline std::string FindGameWindow(const std::string& display) {
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = Shell("DISPLAY=" + display + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
+    window.erase(window.find_last_not_of("\n") + 1);
+  }
+  return window;
+}
+
+// A left click at window pixel (x, y), through the X server like a player's mouse.
+inline void ClickWindow(const std::string& display, const std::string& window, float x, float y) {
+  Shell("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(int(x)) + " " +
+        std::to_string(int(y)) + " click 1");
+}
+
 // One server for every in-process window test of this run: SDL keeps its connection to the
 // display for the life of the process, so the display must outlive every test. DISPLAY points
 // at it from the first call on.

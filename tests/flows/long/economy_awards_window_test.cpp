@@ -105,17 +105,9 @@ TEST(EconomyWindow, TheAwardsScreenAndAPopupOverALevelWithTheMouse) {
                             {"DISPLAY=" + disp, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
                             dir.path() + "/game.log");
   ASSERT_TRUE(run.running());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = Shell("DISPLAY=" + disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
-  }
+  const std::string window = qe::windowtest::FindGameWindow(disp);
   ASSERT_FALSE(window.empty()) << "no game window";
-  window.erase(window.find_last_not_of("\n") + 1);
-  auto click = [&](qe::Vec2 p) {
-    Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(p.x)) + " " +
-          std::to_string(int(p.y)) + " click 1");
-  };
+  auto click = [&](qe::Vec2 p) { qe::windowtest::ClickWindow(disp, window, p.x, p.y); };
   auto waitFor = [&](const char* name) {
     for (int i = 0; i < 600 && !fs::exists(shot(name)); ++i) std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);  // the file is complete
@@ -226,17 +218,9 @@ TEST(EconomyWindow, TheCoinShopTheWheelAndTheTrailShopFromTheirButtonsWithTheMou
                             {"DISPLAY=" + disp, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
                             dir.path() + "/game.log");
   ASSERT_TRUE(run.running());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = Shell("DISPLAY=" + disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
-  }
+  const std::string window = qe::windowtest::FindGameWindow(disp);
   ASSERT_FALSE(window.empty()) << "no game window";
-  window.erase(window.find_last_not_of("\n") + 1);
-  auto click = [&](qe::Vec2 p) {
-    Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(p.x)) + " " +
-          std::to_string(int(p.y)) + " click 1");
-  };
+  auto click = [&](qe::Vec2 p) { qe::windowtest::ClickWindow(disp, window, p.x, p.y); };
   auto waitFor = [&](const char* name) {
     for (int i = 0; i < 600 && !fs::exists(shot(name)); ++i) std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);

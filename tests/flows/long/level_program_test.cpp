@@ -98,16 +98,10 @@ TEST(LevelWindow, AMouseClickOnTheOwlPlaysTheChainToTheElephantsWaking) {
                           "--window", "1280x720", "--frames", "420", "--screenshot", shot.string()},
                          {"DISPLAY=" + disp, "SDL_AUDIODRIVER=dummy", kNoLeakCheck}, (dir / "game.log").string());
   ASSERT_TRUE(game.running());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = Shell("DISPLAY=" + disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
-  }
+  const std::string window = qe::windowtest::FindGameWindow(disp);
   ASSERT_FALSE(window.empty()) << "no game window";
-  window.erase(window.find_last_not_of("\n") + 1);
   std::this_thread::sleep_for(800ms);
-  Shell("DISPLAY=" + disp + " xdotool mousemove --window " + window + " " + std::to_string(int(owl.x)) + " " +
-        std::to_string(int(owl.y)) + " click 1");
+  qe::windowtest::ClickWindow(disp, window, owl.x, owl.y);
   for (int i = 0; i < 300 && game.running(); ++i) std::this_thread::sleep_for(100ms);
   game.Stop();
   ASSERT_TRUE(fs::exists(shot)) << Shell("cat " + (dir / "game.log").string());

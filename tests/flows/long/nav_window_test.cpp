@@ -115,13 +115,8 @@ void Walk(const std::string& lang) {
   if (!lang.empty()) args.insert(args.end(), {"--lang", lang});
   qe::windowtest::Child game(args, {disp, "SDL_AUDIODRIVER=dummy", kNoLeakCheck}, dir.path() + "/game.log");
   ASSERT_TRUE(game.running());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = Shell(disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
-  }
+  const std::string window = qe::windowtest::FindGameWindow(xvfb.display());
   ASSERT_FALSE(window.empty()) << "no game window";
-  window.erase(window.find_last_not_of("\n") + 1);
   std::this_thread::sleep_for(2500ms);  // boot, and the main menu's curtain opens
   auto shot = [&](const std::string& name) {
     std::string file = dir.path() + "/" + name + ".png";
@@ -135,8 +130,7 @@ void Walk(const std::string& lang) {
   std::string previous = shot("0 main menu");
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
-    Shell(disp + " xdotool mousemove --window " + window + " " + std::to_string(int(s.click.x)) + " " +
-          std::to_string(int(s.click.y)) + " click 1");
+    qe::windowtest::ClickWindow(xvfb.display(), window, s.click.x, s.click.y);
     std::this_thread::sleep_for(2200ms);  // curtain down, screens swap, curtain up
     const std::string now = shot(std::to_string(i + 1) + " " + s.name);
     ASSERT_TRUE(std::filesystem::exists(now));

@@ -97,13 +97,8 @@ TEST(SettingsWindow, TheDialogsOpenFromTheirButtonsAndCloseWithTheMouse) {
                               "--window", "1280x720"},
                              {disp, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, dir.path() + "/game.log");
   ASSERT_TRUE(game.running());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    window = Shell(disp + " xdotool search --name '^quillory$' 2>/dev/null | head -1");
-  }
+  const std::string window = qe::windowtest::FindGameWindow(xvfb.display());
   ASSERT_FALSE(window.empty()) << "no game window";
-  window.erase(window.find_last_not_of("\n") + 1);
   std::this_thread::sleep_for(2500ms);
   auto shot = [&](const std::string& name) {
     std::string file = dir.path() + "/" + name + ".png";
@@ -117,8 +112,7 @@ TEST(SettingsWindow, TheDialogsOpenFromTheirButtonsAndCloseWithTheMouse) {
   std::string previous = shot("0 consent");
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
-    Shell(disp + " xdotool mousemove --window " + window + " " + std::to_string(int(s.click.x)) + " " +
-          std::to_string(int(s.click.y)) + " click 1");
+    qe::windowtest::ClickWindow(xvfb.display(), window, s.click.x, s.click.y);
     std::this_thread::sleep_for(1200ms);
     const std::string now = shot(std::to_string(i + 1) + " " + s.name);
     ASSERT_TRUE(std::filesystem::exists(now));
