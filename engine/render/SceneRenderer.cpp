@@ -284,6 +284,9 @@ std::vector<Item> Collect(const std::vector<Camera*>& cams) {
 }  // namespace
 
 void SceneRenderer::DrawFrame() {
+  // The untextured program waits for the second frame: the start-up screens draw no plain fill
+  // in their first frame, and on two cores its build (two programs) delayed that frame.
+  if (stats_.frames == 1 && !software_) WarmUpPlainDraws();
   // New sprites (a first frame, a level's first frame) are rasterised on every core at once,
   // then the frame is drawn again with them.
   deferMisses_ = true;
@@ -353,10 +356,17 @@ void SceneRenderer::WarmUpDraws() {
     SDL_RenderCopyExF(renderer_, t, nullptr, &big, 30, nullptr, SDL_FLIP_NONE);
     SDL_RenderGeometry(renderer_, t, v, 3, nullptr, 0);
   }
+  SDL_RenderFlush(renderer_);
+  SDL_DestroyTexture(t);
+}
+
+void SceneRenderer::WarmUpPlainDraws() {
+  // Drawn before this frame's clear, so nothing of it shows.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
   const SDL_FRect dot{0, 0, 1, 1};
   SDL_RenderFillRectF(renderer_, &dot);
   SDL_RenderFlush(renderer_);
-  SDL_DestroyTexture(t);
 }
 
 void SceneRenderer::DrawPass() {

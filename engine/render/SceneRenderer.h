@@ -132,6 +132,7 @@ class SceneRenderer {
   bool deferTexts_ = false;
   std::vector<std::pair<Handle, TextRequest>> textMisses_;
   void WarmUpDraws();
+  void WarmUpPlainDraws();
 };
 
 // The scene renderer of the running engine's display (null headless without drawing).
