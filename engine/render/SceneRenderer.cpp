@@ -70,7 +70,7 @@ void SceneRenderer::SetSampling(SDL_Texture* texture, bool filtered) {
 
 void SceneRenderer::Copy(const TextureView& tex, const SDL_Rect* src, const SDL_FRect& dst, double angle,
                          const SDL_FPoint* centre, int flip) {
-  if (!tex.texture) return;
+  if (!tex.texture || collecting_) return;
   const float sw = src ? float(src->w) : float(tex.width), sh = src ? float(src->h) : float(tex.height);
   const bool upright = std::fmod(angle, 360.0) == 0;
   const bool ownSize = std::fabs(dst.w - sw) < 0.5f && std::fabs(dst.h - sh) < 0.5f;
@@ -291,13 +291,18 @@ void SceneRenderer::DrawFrame() {
   // then the frame is drawn again with them.
   deferMisses_ = true;
   deferTexts_ = stats_.frames == 0;
+  // A first frame is drawn once its pictures and texts are made: its first pass draws nothing,
+  // which spares the software rasterisers a whole frame drawn over at once.
+  collecting_ = stats_.frames == 0;
   misses_.clear();
   textMisses_.clear();
   drawn_.clear();
   DrawPass();
   deferMisses_ = false;
   deferTexts_ = false;
-  if (!misses_.empty() || !textMisses_.empty()) {
+  const bool redraw = collecting_;
+  collecting_ = false;
+  if (redraw || !misses_.empty() || !textMisses_.empty()) {
     // Text on one worker (fonts are not shared between threads), sprites on the others.
     std::thread texts;
     std::vector<std::unique_ptr<TextImage>> images(textMisses_.size());
@@ -380,7 +385,7 @@ void SceneRenderer::DrawPass() {
     const Rect& v = c->viewport;
     return c->clearFlags == CameraClear::SolidColor && v.x <= 0 && v.y <= 0 && v.w >= 1 && v.h >= 1;
   };
-  if (cams.empty() || !coversScreen(cams[0])) SDL_RenderClear(renderer_);
+  if (!collecting_ && (cams.empty() || !coversScreen(cams[0]))) SDL_RenderClear(renderer_);
   const std::vector<Item> items = Collect(cams);
   for (size_t i = 0; i < cams.size(); ++i) {
     const Camera* cam = cams[i];
@@ -388,8 +393,8 @@ void SceneRenderer::DrawPass() {
       // The first camera covers the screen: one clear to its colour instead of two passes.
       const Rgba8 c = ToRgba8(cam->backgroundColor);
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-      SDL_RenderClear(renderer_);
-    } else {
+      if (!collecting_) SDL_RenderClear(renderer_);
+    } else if (!collecting_) {
       ClearViewport(renderer_, *cam);
     }
     ClipTo(renderer_, *cam);

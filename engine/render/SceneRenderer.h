@@ -80,6 +80,8 @@ class SceneRenderer {
   // at its own size.
   void PrepareGeometry(SDL_Texture* texture, bool transformed);
   bool software() const { return software_; }
+  // A first frame's first pass only finds what is missing: nothing of it is drawn.
+  bool collecting() const { return collecting_; }
 
   struct Stats {
     int64_t frames = 0;
@@ -130,6 +132,7 @@ class SceneRenderer {
   std::vector<std::pair<std::string, int>> misses_;
   // The first frame's texts are listed the same way and laid out beside the sprites.
   bool deferTexts_ = false;
+  bool collecting_ = false;
   std::vector<std::pair<Handle, TextRequest>> textMisses_;
   void WarmUpDraws();
   void WarmUpPlainDraws();

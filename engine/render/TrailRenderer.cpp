@@ -71,6 +71,7 @@ void TrailRenderer::Draw(DrawContext& ctx) {
       SDL_SetTextureAlphaMod(tex, 255);
     }
   }
+  if (ctx.scene().collecting()) return;
   SDL_SetRenderDrawBlendMode(ctx.sdl(), SDL_BLENDMODE_BLEND);
   ctx.scene().PrepareGeometry(tex, true);
   SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));

@@ -57,6 +57,7 @@ void DrawQuad(SceneRenderer& scene, const TextureView& tex, const Affine& m, Rec
     SDL_SetTextureAlphaMod(tex.texture, 255);
     scene.PrepareGeometry(tex.texture, true);
   }
+  if (scene.collecting()) return;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(r, tex.texture, v, 4, idx, 6);
 }
@@ -106,6 +107,7 @@ void DrawRadial(SceneRenderer& scene, const TextureView& tex, const Affine& m, R
     SDL_SetTextureAlphaMod(tex.texture, 255);
     scene.PrepareGeometry(tex.texture, true);
   }
+  if (scene.collecting()) return;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(r, tex.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }

@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -206,6 +207,34 @@ TEST_F(SandboxFrame, ScreenshotIsAPngOfTheFrame) {
   ASSERT_TRUE(WriteScreenshot(h_->engine(), out));
   EXPECT_GT(std::filesystem::file_size(out), 10000u);
   std::filesystem::remove(out);
+}
+
+
+// A first frame looks for what it lacks before it draws: what it shows must still be whole,
+// each text laid out once, and match the next frame where nothing moves.
+TEST(SandboxFirstFrame, IsWholeWithEachTextLaidOutOnce) {
+  Screen::Reset();
+  HarnessOptions o;
+  o.assetsDir = QUILLORY_ASSETS;
+  o.installers.push_back([](Engine& e) { ASSERT_TRUE(InstallOffscreen(e, 1280, 720)); });
+  Harness h(o);
+  ASSERT_TRUE(h.engine().LoadScene("Sandbox", LoadSceneMode::Single));  // not Load: it steps a frame
+  h.Step(1);
+  const Frame first = Grab(h.engine());
+  const SceneRenderer* scene = ActiveSceneRenderer();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_GT(scene->stats().spritesDrawn, 5);
+  EXPECT_GT(scene->stats().textsDrawn, 6);
+  EXPECT_EQ(scene->stats().textRenders, scene->stats().textsDrawn);
+  EXPECT_TRUE(Near(first.at(1200, 300), 0x8fd3ff, 3)) << std::hex << first.at(1200, 300);
+  Rect button, languages;
+  ASSERT_TRUE(Ui::ScreenRect(h.Find("Canvas/ClickButton"), button));
+  ASSERT_TRUE(Ui::ScreenRect(h.Find("Canvas/Languages"), languages));
+  h.Step(1);
+  const Frame second = Grab(h.engine());
+  EXPECT_EQ(Crop(first, button), Crop(second, button));
+  EXPECT_EQ(Crop(first, languages), Crop(second, languages));
+  Screen::Reset();
 }
 
 }  // namespace
