@@ -188,6 +188,10 @@ TTF_Font* FontAt(int face, int px) {
   const Face& f = st.faces[size_t(face)];
   TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
   if (!font) Log::Error("fonts: " + f.path + ": " + TTF_GetError());
+  // Light hinting snaps heights to the pixel grid only. Full hinting runs each font's own
+  // instructions for every glyph: half the cost of laying a text out, for no difference one
+  // can see at the game's text sizes.
+  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   st.open.emplace(face, State::Open{font, px});
   return font;
 }
@@ -358,16 +362,24 @@ Layout DoLayout(const TextRequest& req) {
   endPiece();
   lines.push_back(std::move(cur));
   // Neighbouring runs of one font become one, so a line is drawn with a call per font rather
-  // than per word (the measured widths add up, the layout stays as measured).
+  // than per word. A joined run is measured again: with fractional advances the words' widths
+  // need not add up to the run's, and the picture is as wide as the runs drawn.
   for (Line& l : lines) {
     std::vector<Run> merged;
+    std::vector<bool> joined;
     for (Run& r : l.runs) {
       if (!merged.empty() && merged.back().face == r.face) {
         merged.back().utf8 += r.utf8;
-        merged.back().width += r.width;
+        joined.back() = true;
       } else {
         merged.push_back(std::move(r));
+        joined.push_back(false);
       }
+    }
+    l.width = 0;
+    for (size_t i = 0; i < merged.size(); ++i) {
+      if (joined[i]) merged[i].width = RunWidth(chain, merged[i], px);
+      l.width += merged[i].width;
     }
     l.runs = std::move(merged);
   }
