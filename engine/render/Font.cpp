@@ -143,12 +143,11 @@ Chain& ChainFor(std::string_view family, FontStyle style) {
     FcPatternDestroy(m);
   }
   if (FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &res)) {
+    // Only the file, index and characters of each are read, as the sort gives them: preparing
+    // each for rendering (a few hundred fonts) was half the cost of a chain.
     for (int i = 0; i < set->nfont; ++i) {
-      FcPattern* r = FcFontRenderPrepare(nullptr, p, set->fonts[i]);
-      if (!r) continue;
-      const int f = AddFace(r);
+      const int f = AddFace(set->fonts[i]);
       if (f >= 0 && std::find(chain.faces.begin(), chain.faces.end(), f) == chain.faces.end()) chain.faces.push_back(f);
-      FcPatternDestroy(r);
     }
     FcFontSetDestroy(set);
   }
