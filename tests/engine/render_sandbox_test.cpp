@@ -90,14 +90,19 @@ std::string FamilyLacking(const std::u32string& chars, const std::string& sample
   return found;
 }
 
+// The game's assets drawn into a 1280x720 offscreen surface.
+HarnessOptions OffscreenOptions() {
+  HarnessOptions o;
+  o.assetsDir = QUILLORY_ASSETS;
+  o.installers.push_back([](Engine& e) { ASSERT_TRUE(InstallOffscreen(e, 1280, 720)); });
+  return o;
+}
+
 class SandboxFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     Screen::Reset();
-    HarnessOptions o;
-    o.assetsDir = QUILLORY_ASSETS;
-    o.installers.push_back([](Engine& e) { ASSERT_TRUE(InstallOffscreen(e, 1280, 720)); });
-    h_ = std::make_unique<Harness>(o);
+    h_ = std::make_unique<Harness>(OffscreenOptions());
     ASSERT_TRUE(h_->Load("Sandbox"));
     h_->Step(10);
   }
@@ -209,15 +214,11 @@ TEST_F(SandboxFrame, ScreenshotIsAPngOfTheFrame) {
   std::filesystem::remove(out);
 }
 
-
 // A first frame looks for what it lacks before it draws: what it shows must still be whole,
 // each text laid out once, and match the next frame where nothing moves.
 TEST(SandboxFirstFrame, IsWholeWithEachTextLaidOutOnce) {
   Screen::Reset();
-  HarnessOptions o;
-  o.assetsDir = QUILLORY_ASSETS;
-  o.installers.push_back([](Engine& e) { ASSERT_TRUE(InstallOffscreen(e, 1280, 720)); });
-  Harness h(o);
+  Harness h(OffscreenOptions());
   ASSERT_TRUE(h.engine().LoadScene("Sandbox", LoadSceneMode::Single));  // not Load: it steps a frame
   h.Step(1);
   const Frame first = Grab(h.engine());
