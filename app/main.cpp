@@ -13,7 +13,9 @@
 #include "app/Modules.h"
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/ScenePictures.h"
 #include "engine/scene/SceneManager.h"
@@ -74,6 +76,12 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) {
     Usage();
     return 2;
+  }
+  // The window's libraries load beside the save file's opening: once SDL starts, a library
+  // loading on another thread would hold up every symbol SDL looks up.
+  if (!args.headless && args.gallery.empty()) {
+    qe::SettleWindowEnvironment();
+    qe::LazyLibrary::PreloadAsync();
   }
   RegisterGameTypes();
   if (!args.gallery.empty()) {

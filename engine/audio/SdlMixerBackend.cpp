@@ -9,10 +9,22 @@
 
 #include "engine/audio/ClipInfo.h"
 #include "engine/audio/RecordingBackend.h"
+#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
 
 namespace qe {
 namespace {
+
+// The calls below reach these pointers. SDL_mixer brings eleven libraries of its own (decoders,
+// synthesisers, sound servers): preloaded, so they load while the window opens.
+#define QE_MIXER_FUNCTIONS(X)                                                                      \
+  X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_HaltChannel)  \
+  X(Mix_HaltMusic) X(Mix_Init) X(Mix_LoadMUS) X(Mix_LoadWAV) X(Mix_MusicDuration) X(Mix_OpenAudio) \
+  X(Mix_Pause) X(Mix_PauseMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_Playing)                \
+  X(Mix_PlayingMusic) X(Mix_QuerySpec) X(Mix_Quit) X(Mix_Resume) X(Mix_ResumeMusic) X(Mix_Volume)  \
+  X(Mix_VolumeMusic)
+QE_MIXER_FUNCTIONS(QE_LAZY_DECLARE)
+LazyLibrary mixerLibrary("libSDL2_mixer-2.0.so.0", [](LazyLibrary& lib) { QE_MIXER_FUNCTIONS(QE_LAZY_BIND) }, true);
 
 bool g_open = false;  // SDL_mixer is one global device
 
@@ -28,6 +40,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(const SdlMixerOptions& op
     Log::Error("audio: the sound device is already open");
     return nullptr;
   }
+  if (!mixerLibrary.Ready()) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warn(std::string("audio: no audio subsystem: ") + SDL_GetError());
     return nullptr;

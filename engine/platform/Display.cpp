@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/InputBridge.h"
@@ -360,6 +361,16 @@ void InstallUi(Engine& engine) {
   if (!engine.GetSystem<UiSystem>()) engine.AddSystem(std::make_unique<UiSystem>(engine));
 }
 
+void SettleWindowEnvironment() {
+  // No session bus (Xvfb, a bare X server): SDL would try to autolaunch one for its screen
+  // saver and input method hooks; there is none to reach, so do not ask.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+}
+
 bool InstallWindow(Engine& engine, const WindowOptions& o) {
   if (DisplayOf(engine)) {
     Log::Error("window: the engine has a display already");
@@ -372,13 +383,10 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   // the heap.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
-  // No session bus (Xvfb, a bare X server): SDL would try to autolaunch one for its screen
-  // saver and input method hooks; there is none to reach, so do not ask.
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
-      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
+  SettleWindowEnvironment();
+  // The libraries a window's first frames use but the program does not link (a no-op when the
+  // program started loading them already: SDL's start waits while another thread loads).
+  LazyLibrary::PreloadAsync();
   // After the environment is settled: fontconfig reads it on the worker.
   Fonts::WarmUpAsync();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
 
 namespace qe {
@@ -20,6 +21,13 @@ std::vector<Notification> RecordingNotifications::Pending() const {
 }
 
 namespace {
+
+// libnotify is opened by the first reminder shown; the calls below reach these pointers.
+#define QE_NOTIFY_FUNCTIONS(X)                                                                       \
+  X(notify_init) X(notify_uninit) X(notify_notification_new) X(notify_notification_set_app_name)    \
+  X(notify_notification_set_category) X(notify_notification_show) X(g_error_free) X(g_object_unref)
+QE_NOTIFY_FUNCTIONS(QE_LAZY_DECLARE)
+LazyLibrary notifyLibrary("libnotify.so.4", [](LazyLibrary& lib) { QE_NOTIFY_FUNCTIONS(QE_LAZY_BIND) });
 
 // Reminders wait on a thread of their own; each is shown on the session bus at its moment.
 class DesktopNotifications : public NotificationFacility {
@@ -89,6 +97,7 @@ class DesktopNotifications : public NotificationFacility {
   // On this thread only: libnotify is set up and used here alone.
   void Show(const Notification& n) {
     if (!inited_) {
+      if (!notifyLibrary.Ready()) return;
       if (!notify_init(appName_.c_str())) {
         Log::Error("notifications: no notification service on the session bus");
         return;

@@ -1,13 +1,13 @@
 #include "engine/platform/Platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cctype>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImageLibrary.h"
 
 namespace qe {
 
@@ -123,7 +123,7 @@ void SetDataFolderOverride(std::string folder) { G().dataOverride = std::move(fo
 PlatformKind Kind() { return Get().Kind(); }
 
 bool WritePng(const std::string& path, const uint32_t* argb, int width, int height) {
-  if (!argb || width <= 0 || height <= 0) return false;
+  if (!argb || width <= 0 || height <= 0 || !ImageLibraryReady()) return false;
   std::error_code ec;
   const fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);

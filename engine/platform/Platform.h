@@ -50,6 +50,9 @@ bool ParseWindowSize(std::string_view text, int& width, int& height);
 // notices) and drawing of every frame; also the UI system and the SDL platform services.
 // False (logged) when SDL cannot open a window; the engine then runs without drawing.
 bool InstallWindow(Engine& engine, const WindowOptions& options);
+// The environment a window's libraries read (InstallWindow sets it too): call it before starting
+// threads that may read the environment, since setting it races with them.
+void SettleWindowEnvironment();
 // Headless drawing into a software surface of that size, every frame; UI system too.
 bool InstallOffscreen(Engine& engine, int width, int height);
 // The UI system alone (layout, hit test, button presses): headless without drawing.

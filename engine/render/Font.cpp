@@ -37,10 +37,13 @@ struct Chain {
 // Text inside SVG pictures is laid out by librsvg through pango, whose font map (one per thread
 // that drew such text) holds fontconfig's caches: finalising fontconfig under it aborts the
 // process on exit. The worker threads' maps go with their threads; the main thread's is let go
-// here. Looked up at run time: pango comes with librsvg, the game does not link it itself.
+// here. Only when librsvg (which brings pango) was opened.
 void ReleaseSvgTextFonts() {
+  void* pango = dlopen("libpangocairo-1.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!pango) return;
   using SetDefault = void (*)(void*);
-  if (auto set = reinterpret_cast<SetDefault>(dlsym(RTLD_DEFAULT, "pango_cairo_font_map_set_default"))) set(nullptr);
+  if (auto set = reinterpret_cast<SetDefault>(dlsym(pango, "pango_cairo_font_map_set_default"))) set(nullptr);
+  dlclose(pango);
 }
 
 struct State {

@@ -3,7 +3,6 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -27,7 +26,9 @@
 #include "engine/core/FileText.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImageLibrary.h"
 
 namespace qe {
 
@@ -40,6 +41,17 @@ int Raster::width() const { return surface_ ? surface_->w : 0; }
 int Raster::height() const { return surface_ ? surface_->h : 0; }
 
 namespace {
+
+// librsvg with cairo and glib under it: the calls below reach these pointers.
+#define QE_SVG_FUNCTIONS(X)                                                                        \
+  X(rsvg_handle_new_from_data) X(rsvg_handle_get_intrinsic_size_in_pixels)                         \
+  X(rsvg_handle_get_intrinsic_dimensions) X(rsvg_handle_render_document) X(rsvg_major_version)    \
+  X(rsvg_minor_version) X(rsvg_micro_version) X(g_object_unref) X(g_error_free)                    \
+  X(cairo_image_surface_create_for_data) X(cairo_create) X(cairo_destroy) X(cairo_surface_flush)  \
+  X(cairo_surface_destroy)
+QE_SVG_FUNCTIONS(QE_LAZY_DECLARE)
+// Preloaded: every windowed start draws pictures in its first frame.
+LazyLibrary svgLibrary("librsvg-2.so.2", [](LazyLibrary& lib) { QE_SVG_FUNCTIONS(QE_LAZY_BIND) }, true);
 
 struct Entry {
   SpriteInfo info;
@@ -94,6 +106,10 @@ void FreeSvg(Entry& e) {
 // Touches only `e`: safe on a worker thread for distinct entries.
 bool ParseSvg(Entry& e, std::string& error) {
   if (e.svg) return true;
+  if (!svgLibrary.Ready()) {
+    error = "sprite " + e.info.path + ": no SVG library (" + svgLibrary.soname() + ")";
+    return false;
+  }
   GError* err = nullptr;
   e.svg = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(e.bytes.data()), e.bytes.size(), &err);
   if (!e.svg) {
@@ -285,6 +301,7 @@ SDL_Surface* ToArgb(SDL_Surface* s) {
 }
 
 SDL_Surface* LoadPng(const Entry& e) {
+  if (!ImageLibraryReady()) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(e.bytes.data(), int(e.bytes.size()));
   SDL_Surface* s = ToArgb(IMG_Load_RW(rw, 1));
   if (s) ++S().stats.pngLoaded;
@@ -590,7 +607,7 @@ void Prefetch(const std::vector<std::pair<std::string, int>>& wanted) {
     for (int bucket : job.buckets) {
       SDL_Surface* s = nullptr;
       std::string cached;
-      if (!cache.empty()) {
+      if (!cache.empty() && ImageLibraryReady()) {
         cached = CacheStem(e) + "-" + std::to_string(bucket) + ".png";
         std::error_code ec;
         if (fs::is_regular_file(cached, ec)) s = ToArgb(IMG_Load(cached.c_str()));
@@ -651,8 +668,9 @@ void Forget(std::string_view name) {
 }
 
 std::string LibrsvgVersion() {
-  return std::to_string(rsvg_major_version) + "." + std::to_string(rsvg_minor_version) + "." +
-         std::to_string(rsvg_micro_version);
+  if (!svgLibrary.Ready()) return "none";
+  return std::to_string(*rsvg_major_version) + "." + std::to_string(*rsvg_minor_version) + "." +
+         std::to_string(*rsvg_micro_version);
 }
 
 }  // namespace Sprites

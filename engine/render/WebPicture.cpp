@@ -1,10 +1,11 @@
 #include "engine/render/WebPicture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <atomic>
 #include <cstdint>
+
+#include "engine/render/ImageLibrary.h"
 
 namespace qe {
 namespace WebPicture {
@@ -101,6 +102,7 @@ SDL_Surface* Decode(std::string_view bytes, std::string* why) {
     return fail("picture " + std::to_string(w) + "x" + std::to_string(h) + " is over " + std::to_string(kMaxSide) +
                 " pixels on a side");
   if (!(png ? PngWhole(bytes) : JpegWhole(bytes))) return fail("the picture is cut short");
+  if (!ImageLibraryReady()) return fail("no image library to decode it");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return fail("cannot read the picture");
   SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, png ? "PNG" : "JPG");
@@ -121,7 +123,7 @@ SDL_Surface* Decode(std::string_view bytes, std::string* why) {
 void Fetch(const std::string& url, std::function<void(const WebPictureResult&)> done) {
   // The image codecs' set-up is not safe to race from two workers: do it here, once.
   static const bool inited = [] {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (ImageLibraryReady()) IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     return true;
   }();
   (void)inited;
