@@ -4,7 +4,9 @@
 // there (and the page cache holds the files). The peer is this program itself started with
 // --bare-window: SDL's video, a 1280x720 window, a renderer, one clear and present, nothing
 // else. The Paired benchmarks start the game and the bare window turn about and report the
-// ratio of their medians.
+// ratio of their medians. Back to back, SDL's start in each run ends at about the same time
+// after spawn, however late it began, which hides what a program does before SDL starts; the
+// Settled ones pause 0.3 s before each start, as a start from an idle desktop has it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -110,7 +113,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Paired(benchmark::State& state, bool warm) {
+void Paired(benchmark::State& state, bool warm, bool settle = false) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY (run under Xvfb)");
     return;
@@ -120,8 +123,13 @@ void Paired(benchmark::State& state, bool warm) {
   if (warm && TimeToFirstFrame((root / "warm").string()) < 0) state.SkipWithError("no first frame");
   TimeToFirstFrame("", true);  // the libraries in the page cache for the bare one too
   std::vector<double> game, bare;
+  const auto pause = [settle] {
+    if (settle) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
   for (auto _ : state) {
+    pause();
     const double b = TimeToFirstFrame("", true);
+    pause();
     const double g = TimeToFirstFrame((root / (warm ? std::string("warm") : "cold" + std::to_string(run++))).string());
     if (g < 0 || b < 0) {
       state.SkipWithError("no first frame");
@@ -143,10 +151,14 @@ void BM_StartToFirstFrame_Cold(benchmark::State& s) { Run(s, false); }
 void BM_StartToFirstFrame_Warm(benchmark::State& s) { Run(s, true); }
 void BM_StartupPaired_Cold(benchmark::State& s) { Paired(s, false); }
 void BM_StartupPaired_Warm(benchmark::State& s) { Paired(s, true); }
+void BM_StartupPairedSettled_Cold(benchmark::State& s) { Paired(s, false, true); }
+void BM_StartupPairedSettled_Warm(benchmark::State& s) { Paired(s, true, true); }
 BENCHMARK(BM_StartToFirstFrame_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_StartToFirstFrame_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_StartupPaired_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartupPaired_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupPairedSettled_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupPairedSettled_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The peer: a window, a renderer and one present, as a bare SDL program makes them.
 int BareWindow() {
