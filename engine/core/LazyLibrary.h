@@ -31,8 +31,9 @@ class LazyLibrary {
   }
   void* Find(const char* name);
 
-  // Opens every library made with `preload` on one worker thread, once: those a window's start
-  // needs load while SDL opens the display, before the GPU driver takes the loader's lock.
+  // Opens every library made with `preload` on one worker thread, once. Call it as early as
+  // possible: while a library loads, every symbol another thread looks up waits for it (SDL's
+  // start looks up hundreds, the GPU driver loads under the same lock).
   static void PreloadAsync();
 
  private:
