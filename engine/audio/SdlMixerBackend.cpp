@@ -16,7 +16,7 @@ namespace qe {
 namespace {
 
 // The calls below reach these pointers. SDL_mixer brings eleven libraries of its own (decoders,
-// synthesisers, sound servers): preloaded, so they load while the window opens.
+// synthesisers, sound servers): a windowed start preloads them on a worker.
 #define QE_MIXER_FUNCTIONS(X)                                                                      \
   X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_HaltChannel)  \
   X(Mix_HaltMusic) X(Mix_Init) X(Mix_LoadMUS) X(Mix_LoadWAV) X(Mix_MusicDuration) X(Mix_OpenAudio) \

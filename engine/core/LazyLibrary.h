@@ -8,7 +8,6 @@
 // pointers, not the linked names.
 #include <atomic>
 #include <mutex>
-#include <type_traits>
 
 namespace qe {
 
