@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -338,6 +339,18 @@ class OffscreenDisplay final : public DisplaySystem {
 
 DisplaySystem* DisplayOf(Engine& engine) { return engine.GetSystem<DisplaySystem>(); }
 
+// SDL's GLES2 renderer builds a drawing program when a frame first needs it; its desktop GL
+// renderer builds all of them with the renderer, which on a software GL holds up the first
+// frame by several milliseconds. A renderer named in SDL_RENDER_DRIVER is taken as asked.
+int PreferredRenderDriver() {
+  if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && *asked) return -1;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string_view(info.name) == "opengles2") return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool ParseWindowSize(std::string_view text, int& width, int& height) {
@@ -431,7 +444,12 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   }
   SDL_Renderer* renderer = nullptr;
   const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (!o.software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!o.software) {
+    // Where the GLES2 renderer cannot start (a driver without GL ES), the default one.
+    if (const int preferred = PreferredRenderDriver(); preferred >= 0)
+      renderer = SDL_CreateRenderer(window, preferred, SDL_RENDERER_ACCELERATED | vsync);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+  }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     Log::Error(std::string("window: no renderer: ") + SDL_GetError());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/app/Harness.h"
@@ -17,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -38,6 +40,7 @@ class WindowEvents : public ::testing::Test {
     if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(windowtest::SharedDisplay().empty()) << "Xvfb did not start";
     Screen::Reset();
+    if (driver_) SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver_);
     HarnessOptions o;
     o.assetsDir = QUILLORY_ASSETS;
     o.installers.push_back([this](Engine& e) {
@@ -58,6 +61,7 @@ class WindowEvents : public ::testing::Test {
     h_.reset();
     Platform::SetTargetFrameRate(60);
     Screen::Reset();
+    if (driver_) SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   }
   void Push(Uint8 windowEvent) {
     SDL_Event e{};
@@ -74,9 +78,29 @@ class WindowEvents : public ::testing::Test {
   bool StepUntil(const std::function<bool()>& done) { return h_->StepUntil(done, 300); }
 
   bool fixed_ = false;
+  const char* driver_ = nullptr;  // as SDL_RENDER_DRIVER would name it
   bool windowOk_ = false;
   std::unique_ptr<Harness> h_;
 };
+
+std::string RendererName() {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(ActiveSceneRenderer()->sdl(), &info) == 0 ? info.name : "";
+}
+
+bool Listed(std::string_view driver) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && driver == info.name) return true;
+  }
+  return false;
+}
+
+TEST_F(WindowEvents, DrawsThroughTheGlesRendererWhereThereIsOne) {
+  if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "SDL_RENDER_DRIVER names the renderer";
+  if (!Listed("opengles2")) GTEST_SKIP() << "this SDL has no GLES2 renderer";
+  EXPECT_EQ(RendererName(), "opengles2");
+}
 
 TEST_F(WindowEvents, ScreenIsTheDrawableAndNoticesPauseAndQuit) {
   EXPECT_EQ(Screen::width(), 800);
@@ -174,6 +198,22 @@ TEST_F(FixedWindowEvents, AFixedWindowDeclinesResolutionRequests) {
   EXPECT_EQ(Screen::width(), 800);
   EXPECT_EQ(Screen::height(), 600);
   EXPECT_FALSE(Screen::fullScreen());
+}
+
+class NamedRendererWindowEvents : public WindowEvents {
+ protected:
+  void SetUp() override {
+    if (!Listed("opengl")) GTEST_SKIP() << "this SDL has no desktop GL renderer";
+    driver_ = "opengl";
+    WindowEvents::SetUp();
+  }
+};
+
+TEST_F(NamedRendererWindowEvents, TheRendererNamedInTheEnvironmentIsTaken) {
+  EXPECT_EQ(RendererName(), "opengl");
+  int w = 0, h = 0;
+  EXPECT_FALSE(ReadFramePixels(h_->engine(), &w, &h).empty());
+  EXPECT_EQ(w, 800);
 }
 
 }  // namespace
