@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/DeferredBackend.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/audio/SdlMixerBackend.h"
 
@@ -11,7 +12,11 @@ AudioSystem::~AudioSystem() {
   if (&Audio::Get() == audio_.get()) Audio::Bind(nullptr);
 }
 
-void AudioSystem::OnLateFrame(int64_t realDeltaNanos) { audio_->Update(realDeltaNanos); }
+void AudioSystem::OnLateFrame(int64_t realDeltaNanos) {
+  // The second frame: the first one is drawn by now.
+  if (deferred_ && ++lateFrames_ == 2) deferred_->Begin();
+  audio_->Update(realDeltaNanos);
+}
 
 void AudioSystem::OnPause(bool paused) {
   if (paused) audio_->PauseAll();
@@ -26,16 +31,22 @@ void AudioSystem::OnShutdown() {
 void InstallAudio(Engine& engine, bool headless) {
   std::unique_ptr<AudioBackend> backend;
   RecordingBackend* recording = nullptr;
+  DeferredBackend* deferred = nullptr;
   if (headless) {
     auto r = std::make_unique<RecordingBackend>();
     recording = r.get();
     backend = std::move(r);
   } else {
-    backend = SdlMixerBackend::OpenOrSilent();
+    const SdlMixerOptions options;
+    auto d = std::make_unique<DeferredBackend>(options.channels,
+                                               [options] { return SdlMixerBackend::OpenOrSilent(options); });
+    deferred = d.get();
+    backend = std::move(d);
   }
   auto system = std::make_unique<AudioSystem>(
       std::make_unique<AudioEngine>(std::move(backend), engine.options().assetsDir + "/audio"));
   system->recording_ = recording;
+  system->deferred_ = deferred;
   engine.AddSystem(std::move(system));
 }
 

@@ -16,7 +16,8 @@ namespace qe {
 namespace {
 
 // The calls below reach these pointers. SDL_mixer brings eleven libraries of its own (decoders,
-// synthesisers, sound servers): a windowed start preloads them on a worker.
+// synthesisers, sound servers): a window's device opens on a worker after the first frame, and
+// loads them there.
 #define QE_MIXER_FUNCTIONS(X)                                                                      \
   X(Mix_AllocateChannels) X(Mix_CloseAudio) X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_HaltChannel)  \
   X(Mix_HaltMusic) X(Mix_Init) X(Mix_LoadMUS) X(Mix_LoadWAV) X(Mix_MusicDuration) X(Mix_OpenAudio) \
@@ -24,7 +25,7 @@ namespace {
   X(Mix_PlayingMusic) X(Mix_QuerySpec) X(Mix_Quit) X(Mix_Resume) X(Mix_ResumeMusic) X(Mix_Volume)  \
   X(Mix_VolumeMusic)
 QE_MIXER_FUNCTIONS(QE_LAZY_DECLARE)
-LazyLibrary mixerLibrary("libSDL2_mixer-2.0.so.0", [](LazyLibrary& lib) { QE_MIXER_FUNCTIONS(QE_LAZY_BIND) }, true);
+LazyLibrary mixerLibrary("libSDL2_mixer-2.0.so.0", [](LazyLibrary& lib) { QE_MIXER_FUNCTIONS(QE_LAZY_BIND) });
 
 bool g_open = false;  // SDL_mixer is one global device
 
