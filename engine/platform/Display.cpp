@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -118,9 +119,13 @@ class WindowDisplay final : public DisplaySystem {
   }
 
  private:
+  // The pause the events of one pump leave is applied once: opening the window hides and shows
+  // it again (the renderer makes a new one), which is no trip to the background.
   void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    if (pause_) engine_.SetPaused(*pause_);
+    pause_.reset();
   }
 
   void Handle(const SDL_Event& e) {
@@ -131,10 +136,10 @@ class WindowDisplay final : public DisplaySystem {
         break;
       case SDL_APP_WILLENTERBACKGROUND:
       case SDL_APP_DIDENTERBACKGROUND:
-        engine_.SetPaused(true);
+        pause_ = true;
         break;
       case SDL_APP_DIDENTERFOREGROUND:
-        engine_.SetPaused(false);
+        pause_ = false;
         break;
       case SDL_KEYDOWN:
         // The desktop's full-screen key, whatever screen is up.
@@ -153,12 +158,12 @@ class WindowDisplay final : public DisplaySystem {
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:
-            engine_.SetPaused(true);
+            pause_ = true;
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_MAXIMIZED:
-            engine_.SetPaused(false);
+            pause_ = false;
             break;
           case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             ReadDisplay();
@@ -274,6 +279,7 @@ class WindowDisplay final : public DisplaySystem {
   Applied applied_;
   bool requested_ = false;
   bool announced_ = false;
+  std::optional<bool> pause_;
   std::chrono::steady_clock::time_point next_{};
 };
 

@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/app/Harness.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -33,6 +35,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using windowtest::InPath;
+
+class PauseNotes : public Component {
+ public:
+  std::vector<bool> seen;
+  void OnApplicationPause(bool paused) override { seen.push_back(paused); }
+};
 
 class WindowEvents : public ::testing::Test {
  protected:
@@ -54,6 +62,8 @@ class WindowEvents : public ::testing::Test {
     });
     h_ = std::make_unique<Harness>(o);
     ASSERT_TRUE(windowOk_);
+    Register<PauseNotes>("PauseNotes");
+    notes_ = CreateGameObject("Notes")->AddComponent<PauseNotes>();
     Platform::SetTargetFrameRate(0);
     h_->Step(2);
   }
@@ -79,6 +89,7 @@ class WindowEvents : public ::testing::Test {
 
   bool fixed_ = false;
   const char* driver_ = nullptr;  // as SDL_RENDER_DRIVER would name it
+  PauseNotes* notes_ = nullptr;  // made before the first frame
   bool windowOk_ = false;
   std::unique_ptr<Harness> h_;
 };
@@ -130,6 +141,18 @@ TEST_F(WindowEvents, ScreenIsTheDrawableAndNoticesPauseAndQuit) {
   PushType(SDL_QUIT);
   h_->Step(1);
   EXPECT_TRUE(h_->engine().quitRequested());
+}
+
+TEST_F(WindowEvents, OpeningItOrAHideAndShowInOneFrameIsNoTripToTheBackground) {
+  EXPECT_TRUE(notes_->seen.empty()) << "opening the window paused the game";
+  Push(SDL_WINDOWEVENT_HIDDEN);
+  Push(SDL_WINDOWEVENT_SHOWN);
+  h_->Step(1);
+  EXPECT_FALSE(h_->engine().paused());
+  EXPECT_TRUE(notes_->seen.empty());
+  Push(SDL_WINDOWEVENT_MINIMIZED);
+  h_->Step(1);
+  EXPECT_EQ(notes_->seen, std::vector<bool>{true});
 }
 
 TEST_F(WindowEvents, MouseClicksReachButtonsThroughTheInputSystem) {
