@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <SDL.h>
+
 #include "engine/audio/DeferredBackend.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/audio/SdlMixerBackend.h"
@@ -38,8 +40,11 @@ void InstallAudio(Engine& engine, bool headless) {
     backend = std::move(r);
   } else {
     const SdlMixerOptions options;
-    auto d = std::make_unique<DeferredBackend>(options.channels,
-                                               [options] { return SdlMixerBackend::OpenOrSilent(options); });
+    auto d = std::make_unique<DeferredBackend>(options.channels, [options] {
+      auto device = SdlMixerBackend::OpenOrSilent(options);
+      SDL_TLSCleanup();  // SDL's per-thread state (its error text) is freed only on its own threads
+      return device;
+    });
     deferred = d.get();
     backend = std::move(d);
   }
