@@ -81,7 +81,16 @@ double TimeToFirstFrame(const std::string& saveDir, bool bare = false) {
       }
     }
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    // A quit that comes before SDL's wait has begun can be missed: then it is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
   close(fds[0]);
   return seconds;
