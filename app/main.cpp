@@ -13,7 +13,6 @@
 #include "app/Modules.h"
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
-#include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
   // loading on another thread would hold up every symbol SDL looks up.
   if (!args.headless && args.gallery.empty()) {
     qe::SettleWindowEnvironment();
-    qe::LazyLibrary::PreloadAsync();
+    qe::PreloadWindowLibraries();
   }
   RegisterGameTypes();
   if (!args.gallery.empty()) {

@@ -55,11 +55,12 @@ void* LazyLibrary::Find(const char* name) {
   return p;
 }
 
-void LazyLibrary::PreloadAsync() {
+void LazyLibrary::PreloadAsync(void (*first)()) {
   static Preloader preloader;
   static std::once_flag started;
-  std::call_once(started, [] {
-    preloader.thread = std::thread([] {
+  std::call_once(started, [first] {
+    preloader.thread = std::thread([first] {
+      if (first) first();
       for (LazyLibrary* lib : Preloads()) lib->Ready();
     });
   });

@@ -32,8 +32,9 @@ class LazyLibrary {
 
   // Opens every library made with `preload` on one worker thread, once. Call it as early as
   // possible: while a library loads, every symbol another thread looks up waits for it (SDL's
-  // start looks up hundreds, the GPU driver loads under the same lock).
-  static void PreloadAsync();
+  // start looks up hundreds, the GPU driver loads under the same lock). `first`, given by the
+  // first caller, runs there before them: loads that only warm the loader for another's open.
+  static void PreloadAsync(void (*first)() = nullptr);
 
  private:
   const char* soname_;

@@ -16,6 +16,7 @@
 #include "engine/core/LazyLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/GpuDriver.h"
 #include "engine/platform/InputBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowPlacement.h"
@@ -390,6 +391,8 @@ void SettleWindowEnvironment() {
   }
 }
 
+void PreloadWindowLibraries() { LazyLibrary::PreloadAsync(&WarmGpuDriver); }
+
 bool InstallWindow(Engine& engine, const WindowOptions& o) {
   if (DisplayOf(engine)) {
     Log::Error("window: the engine has a display already");
@@ -403,9 +406,9 @@ bool InstallWindow(Engine& engine, const WindowOptions& o) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   SettleWindowEnvironment();
-  // The libraries a window's first frames use but the program does not link (a no-op when the
-  // program started loading them already: SDL's start waits while another thread loads).
-  LazyLibrary::PreloadAsync();
+  // A no-op when the program started loading them already: SDL's start waits while another
+  // thread loads.
+  PreloadWindowLibraries();
   // After the environment is settled: fontconfig reads it on the worker.
   Fonts::WarmUpAsync();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");

@@ -53,6 +53,9 @@ bool InstallWindow(Engine& engine, const WindowOptions& options);
 // The environment a window's libraries read (InstallWindow sets it too): call it before starting
 // threads that may read the environment, since setting it races with them.
 void SettleWindowEnvironment();
+// Starts loading, on a worker, the libraries a window opens later (GL and its driver, the SVG
+// library): call it as early as possible, after SettleWindowEnvironment (InstallWindow does too).
+void PreloadWindowLibraries();
 // Headless drawing into a software surface of that size, every frame; UI system too.
 bool InstallOffscreen(Engine& engine, int width, int height);
 // The UI system alone (layout, hit test, button presses): headless without drawing.

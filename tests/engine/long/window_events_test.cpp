@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GpuDriver.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
@@ -111,6 +115,28 @@ TEST_F(WindowEvents, DrawsThroughTheGlesRendererWhereThereIsOne) {
   if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "SDL_RENDER_DRIVER names the renderer";
   if (!Listed("opengles2")) GTEST_SKIP() << "this SDL has no GLES2 renderer";
   EXPECT_EQ(RendererName(), "opengles2");
+}
+
+// The driver opened ahead of the renderer must be the very file GL went on to open, or the
+// early load was for nothing.
+TEST_F(WindowEvents, TheGpuDriverOpenedAheadIsTheOneGlOpened) {
+  void* mesa = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!mesa) GTEST_SKIP() << "the renderer does not draw through Mesa's GL";
+  const std::string ahead = MesaDriverFile(mesa);
+  dlclose(mesa);
+  ASSERT_FALSE(ahead.empty()) << "Mesa's GL is loaded but no driver was found beside it";
+  struct stat want;
+  ASSERT_EQ(stat(ahead.c_str(), &want), 0);
+  std::ifstream maps("/proc/self/maps");
+  bool mapped = false;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    struct stat got;
+    if (slash != std::string::npos && line.find("_dri.so") != std::string::npos &&
+        stat(line.c_str() + slash, &got) == 0)
+      mapped = mapped || (got.st_dev == want.st_dev && got.st_ino == want.st_ino);
+  }
+  EXPECT_TRUE(mapped) << ahead << " is not the driver GL opened";
 }
 
 TEST_F(WindowEvents, ScreenIsTheDrawableAndNoticesPauseAndQuit) {
